@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, once, every Debian package that the build, the tests and the demo need.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine64 wine xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
+  librapidxml-dev googletest
+  unixodbc unixodbc-dev libsqliteodbc sqlite3
+  unar libarchive-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 file python3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

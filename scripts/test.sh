@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every target and runs every test.
+#   1. native: host tools, the pure modules' tests with AddressSanitizer and UBSan, fuzz smoke runs
+#   2. x86_64 MinGW test build, run under wine64 and Xvfb in a throw-away Wine prefix
+#   3. i686 MinGW release build of Setup.exe (compiled and linked, not run)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== native build and tests"
+cmake --preset host >/dev/null
+cmake --build --preset host -j "$jobs"
+ctest --preset host -j "$jobs"
+
+echo "== native tools (optimised)"
+cmake --preset hostrel >/dev/null
+cmake --build --preset hostrel -j "$jobs"
+
+if [ -d fuzz ]; then
+  echo "== fuzz targets (smoke runs)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  scripts/fuzz-smoke.sh build/fuzz 20
+fi
+
+echo "== Windows test build under wine64"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$jobs"
+source scripts/wine-env.sh
+ctest --preset win64 -j "$jobs"
+
+echo "== i686 release build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+file build/release/bin/Setup.exe

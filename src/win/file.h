@@ -1,0 +1,17 @@
+// Small file-system helpers over the W functions; paths are code-page-936 text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+bool FileExists(const std::string& path);       // a file, not a folder
+bool DirectoryExists(const std::string& path);  // a folder
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool ForceDirectories(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Message text of a Win32 error code, code page 936, without the trailing line break.
+std::string SysErrorMessage(unsigned long code);
+
+}  // namespace win
