@@ -17,7 +17,7 @@ echo "== native tools (optimised)"
 cmake --preset hostrel >/dev/null
 cmake --build --preset hostrel -j "$jobs"
 
-if [ -d fuzz ]; then
+if compgen -G "fuzz/*.cmake" >/dev/null; then
   echo "== fuzz targets (smoke runs)"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
