@@ -1,10 +1,13 @@
 # setup_module(<name> [DEPS <targets>...])
 # A static library of every .cpp in the calling folder (and its subfolders). Files named *_win.cpp
-# hold Win32 code and are built for Windows only; the rest is plain C++ and builds natively too.
+# hold Win32 code and are built for Windows only, files named *_posix.cpp natively only; the rest is
+# plain C++ and builds for both.
 function(setup_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;WIN_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT WIN32)
+  if(WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_posix\\.cpp$")
+  else()
     list(FILTER srcs EXCLUDE REGEX "_win\\.cpp$")
   endif()
   foreach(ex IN LISTS ARG_EXCLUDE)

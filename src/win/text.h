@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,14 @@ std::string IntToStr(long long value);
 // Code page 936 <-> UTF-16, at the Win32 boundary only (Windows builds).
 std::wstring Wide(std::string_view text);
 std::string Narrow(std::wstring_view text);
+
+}  // namespace win
+
+namespace win {
+
+// Code points of UTF-8 or UTF-16LE text to code page 936 (Narrow of the wide form); characters that
+// code page 936 lacks become '?'. nullopt for malformed input.
+std::optional<std::string> NarrowFromUtf8(std::string_view utf8);
+std::optional<std::string> NarrowFromUtf16(std::u16string_view utf16);
 
 }  // namespace win

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "win/text.h"
+
+namespace {
+
+TEST(NarrowFromUnicode, ConvertsToCodePage936) {
+  EXPECT_EQ(win::NarrowFromUtf8("\xe8\xa1\xa5\xe4\xb8\x81 a"), std::optional<std::string>("\xb2\xb9\xb6\xa1 a"));  // 补丁
+  EXPECT_EQ(win::NarrowFromUtf16(u"\u8865\u4e01"), std::optional<std::string>("\xb2\xb9\xb6\xa1"));
+  EXPECT_EQ(win::Wide("\xb2\xb9"), std::wstring(L"\u8865"));
+}
+
+TEST(NarrowFromUnicode, MalformedInputIsRefused) {
+  EXPECT_EQ(win::NarrowFromUtf8("\xe8\xa1"), std::nullopt);      // cut short
+  EXPECT_EQ(win::NarrowFromUtf8("\xc0\x80"), std::nullopt);      // overlong
+  EXPECT_EQ(win::NarrowFromUtf16(u"\xd800x"), std::nullopt);     // lone surrogate
+}
+
+}  // namespace
