@@ -20,6 +20,10 @@ std::string FormatStamp(const StampTime& time, std::string_view timeSeparator);
 // The time stamp, four blanks and the text: the line of a log entry or a stamped line.
 std::string StampedText(const StampTime& time, std::string_view timeSeparator, std::string_view text);
 
+// Appends CR LF, CR LF and the entry text to the end of a log file: an existing file is opened for
+// writing with deny-write sharing (EFOpenError), a missing one created (EFCreateError) (log_win.cpp).
+void AppendLogEntry(const std::string& fileName, const std::string& entryText);
+
 // The clock and the user's regional settings (stamp_win.cpp).
 StampTime LocalNow();
 // The time separator of the user's regional settings; a colon when it cannot be read.

@@ -6,17 +6,22 @@
 #include "pub/log_format.h"
 #include "win/file.h"
 
+namespace pub {
+
+void AppendLogEntry(const std::string& fileName, const std::string& entryText) {
+  const win::UniqueHfile file =
+      OpenFileStream(fileName, win::FileExists(fileName) ? FileMode::kOpenWriteDenyWrite : FileMode::kCreate);
+  ::SetFilePointer(file.get(), 0, nullptr, FILE_END);
+  WriteBytes(file, "\r\n");
+  WriteBytes(file, "\r\n");
+  WriteBytes(file, entryText);
+}
+
+}  // namespace pub
+
 void WriteLog(std::string message) {
   const std::string folder = pub::LogFolder(GetSpecialFolder("$WINDIR$"));
   if (!win::DirectoryExists(folder)) win::ForceDirectories(folder);  // a folder still missing fails the create
   const pub::StampTime now = pub::LocalNow();
-  const std::string fileName = pub::LogFileName(folder, now);
-  const std::string entry = pub::StampedText(now, pub::LocaleTimeSeparator(), message);
-
-  const win::UniqueHfile file = pub::OpenFileStream(
-      fileName, win::FileExists(fileName) ? pub::FileMode::kOpenWriteDenyWrite : pub::FileMode::kCreate);
-  ::SetFilePointer(file.get(), 0, nullptr, FILE_END);
-  pub::WriteBytes(file, "\r\n");
-  pub::WriteBytes(file, "\r\n");
-  pub::WriteBytes(file, entry);
+  pub::AppendLogEntry(pub::LogFileName(folder, now), pub::StampedText(now, pub::LocaleTimeSeparator(), message));
 }
