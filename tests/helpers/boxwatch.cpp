@@ -5,8 +5,9 @@
 // as the fourth argument says (default yes), any other box OK (or Cancel when it has no OK button).
 // Before answering, it appends one record per box to <record file>, UTF-8, one line each:
 //   <process id> TAB <icon> TAB <answer> TAB <caption> TAB <text> CR LF
-// <icon> is information, warning, question, error or none (found by comparing the pixels shown in the
-// box's icon control with the system icons drawn the same size); <answer> is ok, cancel, yes or no.
+// <icon> is information, warning, question, error (the system icon closest to the pixels that the
+// box's icon control shows, each drawn at that size on the box's background) or none (the control
+// holds no icon); <answer> is ok, cancel, yes or no.
 // In caption and text a backslash is written as \\, a tab as \t, CR as \r and LF as \n.
 // Ends with exit code 0 once <count> boxes were answered, 1 when <timeout ms> passed first, 2 on a
 // bad command line.
@@ -107,7 +108,9 @@ std::wstring IconKind(HWND box) {
   HWND iconControl = nullptr;
   for (HWND child : Children(box))
     if (IsIconStatic(child) && ::IsWindowVisible(child)) iconControl = child;
-  if (!iconControl) return L"none";
+  DWORD_PTR icon = 0;  // the handle is the other process's; only whether there is one tells here
+  if (!iconControl || !::SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon) || !icon)
+    return L"none";
   RECT rect{};
   ::GetClientRect(iconControl, &rect);
   const int width = rect.right, height = rect.bottom;
