@@ -103,6 +103,16 @@ unsigned long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD
   return sum;
 }
 
+// Whether a visible window above the box in the z-order overlaps the screen rectangle.
+bool Covered(HWND box, const RECT& screen) {
+  for (HWND above = ::GetWindow(box, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
+    RECT rect{}, overlap{};
+    if (::IsWindowVisible(above) && ::GetWindowRect(above, &rect) && ::IntersectRect(&overlap, &rect, &screen))
+      return true;
+  }
+  return false;
+}
+
 // The system icon that the box shows: the closest in pixels. Empty when the icon is not painted yet.
 std::wstring IconKind(HWND box) {
   HWND iconControl = nullptr;
@@ -118,10 +128,17 @@ std::wstring IconKind(HWND box) {
   POINT origin{0, 0};
   ::ClientToScreen(iconControl, &origin);
   const RECT screen{origin.x, origin.y, origin.x + width, origin.y + height};
+  if (Covered(box, screen)) {  // another window (say another box) lies over the icon: raise the box, try again
+    ::SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return std::wstring();
+  }
   const std::vector<DWORD> shown = Capture(width, height, &screen, nullptr, 0);
   bool uniform = true;
   for (DWORD pixel : shown) uniform = uniform && (pixel & 0xFFFFFF) == (shown[0] & 0xFFFFFF);
   if (uniform) return std::wstring();  // not painted yet
+  ::Sleep(200);
+  if (Capture(width, height, &screen, nullptr, 0) != shown || Covered(box, screen))
+    return std::wstring();  // still being painted, or covered meanwhile
   const DWORD corner = shown[0];
   const COLORREF background = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
   const struct {
