@@ -176,10 +176,11 @@ bool DecodeReferences(std::string_view raw, bool attribute, std::string& out, st
       }
     }
     if (known) continue;
-    const bool hex = name.substr(0, 2) == "#x";
-    const std::string_view digits = name.substr(hex ? 2 : 1);
+    const bool numeric = !name.empty() && name[0] == '#';
+    const bool hex = numeric && name.substr(0, 2) == "#x";
+    const std::string_view digits = numeric ? name.substr(hex ? 2 : 1) : std::string_view();
     std::uint32_t code = 0;
-    bool valid = !name.empty() && name[0] == '#' && !digits.empty();
+    bool valid = !digits.empty();
     for (const char d : digits) {
       if (!valid) break;
       int v = -1;

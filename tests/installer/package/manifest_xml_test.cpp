@@ -67,6 +67,8 @@ TEST(ParseManifest, EncodingsAndReferences) {
        Kind::kOk, std::string(kTaxGb) + "&" + kTaxGb},
       {"unknown entity", WithProduct("", "&nbsp;"), Kind::kMalformed, "&nbsp;"},
       {"reference to NUL", WithProduct("", "&#0;"), Kind::kMalformed, "&#0;"},
+      {"empty reference", WithProduct("", "&;"), Kind::kMalformed, "&;"},
+      {"empty character reference", WithProduct("", "&#;&#x;"), Kind::kMalformed, "&#;"},
       {"reference past Unicode", WithProduct("", "&#x110000;"), Kind::kMalformed, "&#x110000;"},
       {"bare ampersand", WithProduct("", "a & b"), Kind::kMalformed, "'&'"},
       {"tab and line break in a value become blanks", WithProduct("", "a\tb\r\nc\nd"), Kind::kOk, "a b c d"},
