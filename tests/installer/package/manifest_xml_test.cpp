@@ -61,7 +61,7 @@ TEST(ParseManifest, EncodingsAndReferences) {
       {"character references", WithProduct("", "&#31246;&#x7a0e;&#X41;&#x41;&#65;"), Kind::kMalformed, "&#X41;"},
       {"decimal and hex references", WithProduct("", "&#31246;&#x7A0E;&#x41;&#65;"), Kind::kOk,
        std::string(kTaxGb) + kTaxGb + "AA"},
-      {"reference beyond code page 936", WithProduct("", "&#x1F600;"), Kind::kOk, "?"},
+      {"reference beyond code page 936", WithProduct("", "&#x0E01;"), Kind::kOk, "?"},  // Thai ko kai
       {"references decoded into GB2312 text", WithProduct(R"(<?xml version="1.0" encoding="GB2312"?>)",
                                                           std::string(kTaxGb) + "&amp;&#x7a0e;"),
        Kind::kOk, std::string(kTaxGb) + "&" + kTaxGb},
