@@ -47,10 +47,7 @@ FakeHostProgram::FakeHostProgram(const ScratchDir& dir, const std::string& fileN
     return;
   ::CloseHandle(info.hThread);
   process_ = info.hProcess;
-  if (mode == Mode::kNoWindow) {
-    ::WaitForInputIdle(info.hProcess, 5000);
-    return;
-  }
+  if (mode == Mode::kNoWindow) return;
   for (int i = 0; i < 1000 && !window_; ++i) {  // up to 10 s for the window to appear
     window_ = reinterpret_cast<LONG_PTR>(::FindWindowW(L"SetupTestsFakeHost", titleW.c_str()));
     if (!window_) ::Sleep(10);

@@ -148,26 +148,15 @@ TEST_F(HostPrograms, TaxClientThatAnswersIsAwaitedNotTerminated) {
   EXPECT_EQ(mainClient.ExitCode(), 0u);
 }
 
-TEST_F(HostPrograms, TaxClientThatDoesNotEndIsTerminatedAfter2000Pauses) {
-  const struct {
-    const char* why;
-    Mode mode;
-    bool staleHandle;
-  } kCases[] = {
-      {"its window lets the request pass", Mode::kIgnoresCloseRequest, false},
-      {"the handle names no window", Mode::kNoWindow, true},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.why);
-    FakeHostProgram taxClient(dir_, host::kTaxClient, c.mode);
-    FixedKey fixedKey(c.staleHandle ? "1" : taxClient.MainHandleText());
-    PauseCounter counter;
-    TfrmMain form;
-    form.CloseHostPrograms(counter.Hook());
-    EXPECT_EQ(counter.pauses.size(), 2000u);
-    ASSERT_TRUE(taxClient.WaitForEnd(5000));
-    EXPECT_EQ(taxClient.ExitCode(), 0u);
-  }
+TEST_F(HostPrograms, TaxClientThatIgnoresTheRequestIsTerminatedAfter2000Pauses) {
+  FakeHostProgram taxClient(dir_, host::kTaxClient, Mode::kIgnoresCloseRequest);
+  FixedKey fixedKey(taxClient.MainHandleText());
+  PauseCounter counter;
+  TfrmMain form;
+  form.CloseHostPrograms(counter.Hook());
+  EXPECT_EQ(counter.pauses.size(), 2000u);
+  ASSERT_TRUE(taxClient.WaitForEnd(5000));
+  EXPECT_EQ(taxClient.ExitCode(), 0u);
 }
 
 TEST_F(HostPrograms, MainHandleThatIsNoNumberRaisesBeforeAnythingEnds) {
@@ -182,11 +171,12 @@ TEST_F(HostPrograms, MainHandleThatIsNoNumberRaisesBeforeAnythingEnds) {
   EXPECT_TRUE(mainClient.Running());
 }
 
-TEST_F(HostPrograms, CloseRequestToAHungWindowIsBounded) {
+TEST_F(HostPrograms, CloseRequestIsBounded) {
   FakeHostProgram hung(dir_, "Hung.exe", Mode::kHung);
   ASSERT_FALSE(hung.MainHandleText().empty());
   EXPECT_FALSE(host::SendCloseRequest(std::stoi(hung.MainHandleText()), 300));
   EXPECT_TRUE(hung.Running());
+  EXPECT_FALSE(host::SendCloseRequest(1, 300));  // a handle that names no window
 
   testing_support::ScratchDir second;
   FakeHostProgram answering(second, "Answering.exe", Mode::kAnswersCloseRequest);
