@@ -84,7 +84,9 @@ TEST_F(HostPrograms, CheckRunningProgramsAsksOnceWhenOneRuns) {
     }
     EXPECT_EQ(answer, c.refused ? msg::kRefusedAnswer : "");
     EXPECT_EQ(form.QuietMode, c.refused);
-    if (program) EXPECT_TRUE(program->Running());  // asking ends nothing
+    if (program) {
+      EXPECT_TRUE(program->Running());  // asking ends nothing
+    }
   }
 }
 
