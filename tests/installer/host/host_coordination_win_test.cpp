@@ -161,14 +161,22 @@ TEST_F(HostPrograms, TaxClientThatIgnoresTheRequestIsTerminatedAfter2000Pauses) 
   EXPECT_EQ(taxClient.ExitCode(), 0u);
 }
 
-TEST_F(HostPrograms, MainHandleThatIsNoNumberRaisesBeforeAnythingEnds) {
+TEST_F(HostPrograms, MainHandleThatIsNoNumberOrNoStringRaisesBeforeAnythingEnds) {
   FakeHostProgram taxClient(dir_, host::kTaxClient, Mode::kAnswersCloseRequest);
   testing_support::ScratchDir second;
   FakeHostProgram mainClient(second, host::kMainClient, Mode::kNoWindow);
-  FixedKey fixedKey("12ab");
   PauseCounter counter;
   TfrmMain form;
-  EXPECT_THROW(form.CloseHostPrograms(counter.Hook()), vcl::EConvertError);
+  {
+    FixedKey fixedKey("12ab");
+    EXPECT_THROW(form.CloseHostPrograms(counter.Hook()), vcl::EConvertError);
+  }
+  {
+    FixedKey fixedKey;
+    testing_support::SetRegDword(host::kFixedKey, host::kMainHandle, 65604);
+    EXPECT_THROW(form.CloseHostPrograms(counter.Hook()), vcl::ERegistryException);
+  }
+  EXPECT_TRUE(counter.pauses.empty());
   EXPECT_TRUE(taxClient.Running());
   EXPECT_TRUE(mainClient.Running());
 }

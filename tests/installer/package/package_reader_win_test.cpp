@@ -75,7 +75,9 @@ TEST(ReadPackage, TrailerAndDocument) {
     const pkg::XmlNode* product = form.ReadPackage(document, error);
     EXPECT_EQ(product != nullptr, c.product);
     EXPECT_EQ(error, c.error);
-    if (product) EXPECT_EQ(*product->Attribute("pt_name"), "PT9");
+    if (product) {
+      EXPECT_EQ(*product->Attribute("pt_name"), "PT9");
+    }
   }
 }
 
