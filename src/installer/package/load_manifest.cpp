@@ -7,15 +7,7 @@
 #include "installer/package/attributes.h"
 #include "pub/Unt_Pub.h"
 #include "win/file.h"
-
-namespace {
-
-// One backslash appended unless the last byte is one.
-void AppendBackslash(std::string& folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-}
-
-}  // namespace
+#include "win/text.h"
 
 void TfrmMain::LoadProduct(const pkg::XmlNode& product, std::string& error) {
   error.clear();
@@ -43,10 +35,11 @@ void TfrmMain::LoadKeys(const pkg::XmlNode& keys, std::string& error) {
       return;
     std::string base = ReadRegString(val, host::kPath);
     if (base.empty() || !win::DirectoryExists(base)) continue;  // no installation there: skipped silently
-    AppendBackslash(base);
+    // a backslash that is the second byte of a double-byte character ends no folder name
+    base = win::IncludeTrailingBackslash(base);
     KeyFolders->SetValue("KEY" + name, base);
     std::string folder = base + path;
-    if (!path.empty()) AppendBackslash(folder);
+    if (!path.empty()) folder = win::IncludeTrailingBackslash(folder);
     KeyRegKeys->SetValue(name, val);
     KeyFolders->SetValue(name, folder);
   }

@@ -227,6 +227,16 @@ TEST_F(LoadKeys, KeyFolderConstruction) {
   }
 }
 
+TEST_F(LoadKeys, ATrailByte5CIsNoBackslash) {
+  const std::string base = dir_ / "H\x81\x5c";  // 乗 = 81 5C
+  win::ForceDirectories(base);
+  SetRegString(reg_ / "Install2", host::kPath, base);
+  EXPECT_EQ(Run(Key("a", reg_ / "Install2", "") + Key("b", reg_ / "Install2", "T\x81\x5c")), "");
+  EXPECT_EQ(form_.KeyFolders->Values("KEYa"), base + "\\");
+  EXPECT_EQ(form_.KeyFolders->Values("a"), base + "\\");
+  EXPECT_EQ(form_.KeyFolders->Values("b"), base + "\\T\x81\x5c\\");
+}
+
 TEST_F(LoadKeys, SameNameInAnotherCaseTheLaterWins) {
   win::ForceDirectories(dir_ / "Host2");
   SetRegString(reg_ / "Install2", host::kPath, dir_ / "Host2");
