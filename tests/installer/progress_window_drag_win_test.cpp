@@ -87,15 +87,18 @@ TEST_F(ProgressWindowDrag, MouseEventsThatStartTheMove) {
 }
 
 // The pointer itself: moved over pnl2, the window gets the move command through the message queue.
+// The window goes to a place of its own first, away from the centre where other tests show theirs.
 TEST_F(ProgressWindowDrag, PointerOverPanelStartsTheMove) {
+  ::SetWindowPos(Form(), nullptr, 40, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   FormRecorder recorder(Form(), false);
   RECT panel;
   ::GetWindowRect(Pnl2(), &panel);
-  ::SetCursorPos(panel.left + 5, panel.top + 5);
   for (int i = 0; i < 50 && recorder.commands().empty(); ++i) {
+    ::SetCursorPos(panel.left + 5 + i % 2, panel.top + 5);
     ::Sleep(20);
     vcl::Application.ProcessMessages();
   }
+  ::SetCursorPos(0, 0);
   ASSERT_FALSE(recorder.commands().empty());
   EXPECT_EQ(recorder.commands().front(), kDragMove);
 }

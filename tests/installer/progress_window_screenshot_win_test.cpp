@@ -55,7 +55,8 @@ std::string SaveScreen(const std::string& name) {
 }
 
 // The shown window, painted, with the form's own caption and with the counter text; screenshots in
-// build/artifacts for a look at the Chinese text.
+// build/artifacts for a look at the Chinese text. The window goes to a place of its own, away from the
+// centre where tests running beside this one show theirs.
 TEST(ProgressWindowScreenshot, ShownWindowWithChineseText) {
   const struct {
     const char* why;
@@ -70,6 +71,7 @@ TEST(ProgressWindowScreenshot, ShownWindowWithChineseText) {
     ::SetCursorPos(0, 0);
     TPbFrm form;
     form.Show();
+    ::SetWindowPos(form.Handle(), nullptr, 600, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     if (c.step) {
       form.SetRange(12);
       form.SetStep("", 3);
