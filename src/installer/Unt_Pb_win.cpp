@@ -47,8 +47,9 @@ struct TPbFrm::Impl {
   HWND CreateChild(const wchar_t* className, HWND parent, int id, RECT bounds, TPbFrm* owner);
   void Create(TPbFrm* owner);
 
-  static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept;
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept;
+  using Handler = LRESULT (Impl::*)(TPbFrm& owner, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+  template <Handler handler>
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept;
   LRESULT FormMessage(TPbFrm& owner, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
   LRESULT PanelMessage(TPbFrm& owner, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
   void PaintBevel(HDC dc) const;
@@ -61,10 +62,10 @@ void TPbFrm::Impl::RegisterClasses() {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpfnWndProc = FormProc;
+    wc.lpfnWndProc = WindowProc<&Impl::FormMessage>;
     wc.lpszClassName = kFormClass;
     ::RegisterClassW(&wc);
-    wc.lpfnWndProc = PanelProc;
+    wc.lpfnWndProc = WindowProc<&Impl::PanelMessage>;
     wc.lpszClassName = kPanelClass;
     ::RegisterClassW(&wc);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
@@ -189,20 +190,12 @@ LRESULT TPbFrm::Impl::PanelMessage(TPbFrm& owner, HWND hwnd, UINT message, WPARA
   }
 }
 
-LRESULT CALLBACK TPbFrm::Impl::FormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept {
+// Exceptions must not cross user32 frames: parked here, rethrown by the next ProcessMessages.
+template <TPbFrm::Impl::Handler handler>
+LRESULT CALLBACK TPbFrm::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept {
   try {
     auto* owner = reinterpret_cast<TPbFrm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (owner && owner->impl_) return owner->impl_->FormMessage(*owner, hwnd, message, wp, lp);
-  } catch (...) {
-    vcl::ParkException(std::current_exception());
-  }
-  return ::DefWindowProcW(hwnd, message, wp, lp);
-}
-
-LRESULT CALLBACK TPbFrm::Impl::PanelProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) noexcept {
-  try {
-    auto* owner = reinterpret_cast<TPbFrm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (owner && owner->impl_) return owner->impl_->PanelMessage(*owner, hwnd, message, wp, lp);
+    if (owner && owner->impl_) return (owner->impl_.get()->*handler)(*owner, hwnd, message, wp, lp);
   } catch (...) {
     vcl::ParkException(std::current_exception());
   }

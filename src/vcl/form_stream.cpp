@@ -56,7 +56,9 @@ class Cursor {
   std::size_t pos_ = 0;
 };
 
-int FixedSize(ValueType type) {
+}  // namespace
+
+int FixedValueSize(ValueType type) {
   switch (type) {
     case ValueType::Int8: return 1;
     case ValueType::Int16: return 2;
@@ -71,9 +73,11 @@ int FixedSize(ValueType type) {
   }
 }
 
-bool IsInteger(ValueType type) {
+bool IsIntegerType(ValueType type) {
   return type == ValueType::Int8 || type == ValueType::Int16 || type == ValueType::Int32 || type == ValueType::Int64;
 }
+
+namespace {
 
 void CheckDepth(const Cursor& in, int depth) {
   if (depth > kMaxFormNesting) in.Fail("nesting deeper than " + std::to_string(kMaxFormNesting));
@@ -118,14 +122,14 @@ FormValue ReadValue(Cursor& in, int depth) {
     case ValueType::Int16:
     case ValueType::Int32:
     case ValueType::Int64:
-      value.integer = in.Signed(FixedSize(value.type), "integer");
+      value.integer = in.Signed(FixedValueSize(value.type), "integer");
       break;
     case ValueType::Extended:
     case ValueType::Single:
     case ValueType::Currency:
     case ValueType::Date:
     case ValueType::Double:
-      value.data = std::string(in.Take(static_cast<std::uint64_t>(FixedSize(value.type)), "number"));
+      value.data = std::string(in.Take(static_cast<std::uint64_t>(FixedValueSize(value.type)), "number"));
       break;
     case ValueType::String:
     case ValueType::Ident:
@@ -164,7 +168,7 @@ FormObject ReadObject(Cursor& in, int depth) {
     object.flags = in.Byte() & 0x0F;
     if (object.flags & kFlagChildPos) {
       object.childPos = ReadValue(in, depth);
-      if (!IsInteger(object.childPos.type)) in.Fail("child position is not an integer");
+      if (!IsIntegerType(object.childPos.type)) in.Fail("child position is not an integer");
     }
   }
   object.className = in.ShortString("class name");
@@ -192,7 +196,7 @@ FormObject ReadFormStream(std::string_view stream, std::size_t* consumed) {
 }
 
 std::int64_t IntegerOf(const FormValue& value) {
-  if (!IsInteger(value.type)) throw EReadError("Invalid property value: not an integer");
+  if (!IsIntegerType(value.type)) throw EReadError("Invalid property value: not an integer");
   return value.integer;
 }
 

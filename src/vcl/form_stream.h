@@ -90,6 +90,11 @@ FormValue TextValue(ValueType type, std::string bytes);  // String, Ident, LStri
 FormValue BoolValue(bool value);
 FormValue SetValue(const std::vector<std::string>& elements);
 
+// Bytes of the value of a fixed-size type (Int8 to Int64, Extended, Single, Currency, Date, Double);
+// 0 for the other types.
+int FixedValueSize(ValueType type);
+bool IsIntegerType(ValueType type);
+
 // Integer of an Int8 to Int64 value; EReadError for other types.
 std::int64_t IntegerOf(const FormValue& value);
 

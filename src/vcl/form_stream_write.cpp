@@ -32,28 +32,16 @@ void PutInteger(std::string& out, std::int64_t value, int size) {
   PutLe(out, static_cast<std::uint64_t>(value), size);
 }
 
-void PutFixed(std::string& out, const std::string& data, std::size_t size) {
-  if (data.size() != size) Fail("number of the wrong size");
-  out += data;
-}
-
 void PutValue(std::string& out, const FormValue& value) {
   out += static_cast<char>(value.type);
+  const int fixedSize = FixedValueSize(value.type);
+  if (IsIntegerType(value.type)) return PutInteger(out, value.integer, fixedSize);
+  if (fixedSize != 0) {
+    if (value.data.size() != static_cast<std::size_t>(fixedSize)) Fail("number of the wrong size");
+    out += value.data;
+    return;
+  }
   switch (value.type) {
-    case ValueType::Null:
-    case ValueType::False:
-    case ValueType::True:
-    case ValueType::Nil:
-      break;
-    case ValueType::Int8: PutInteger(out, value.integer, 1); break;
-    case ValueType::Int16: PutInteger(out, value.integer, 2); break;
-    case ValueType::Int32: PutInteger(out, value.integer, 4); break;
-    case ValueType::Int64: PutInteger(out, value.integer, 8); break;
-    case ValueType::Single: PutFixed(out, value.data, 4); break;
-    case ValueType::Currency:
-    case ValueType::Date:
-    case ValueType::Double: PutFixed(out, value.data, 8); break;
-    case ValueType::Extended: PutFixed(out, value.data, 10); break;
     case ValueType::String:
     case ValueType::Ident: PutShortString(out, value.data); break;
     case ValueType::Binary:
@@ -71,6 +59,11 @@ void PutValue(std::string& out, const FormValue& value) {
     case ValueType::Set:
     case ValueType::Collection:
       out += value.data;
+      break;
+    case ValueType::Null:
+    case ValueType::False:
+    case ValueType::True:
+    case ValueType::Nil:
       break;
     default:
       Fail("unknown value type");
