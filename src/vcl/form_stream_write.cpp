@@ -72,7 +72,9 @@ void PutValue(std::string& out, const FormValue& value) {
 
 void PutObject(std::string& out, const FormObject& object) {
   if (object.flags > 0x0F) Fail("flags outside 0 to 15");
-  if (object.flags != 0) {
+  // an empty class name, or one of 240 or more bytes, needs the prefix: else its length byte would
+  // read as the end of the list or as a prefix
+  if (object.flags != 0 || object.className.empty() || object.className.size() >= 0xF0) {
     out += static_cast<char>(0xF0 | object.flags);
     if (object.flags & kFlagChildPos) PutValue(out, object.childPos);
   }

@@ -135,6 +135,32 @@ TEST(ReadFormStream, MessageNamesTheFault) {
   }
 }
 
+TEST(WriteFormStream, ClassNamesThatNeedTheFlagsPrefix) {
+  const struct {
+    const char* why;
+    std::string className;
+    std::string head;  // the object's first bytes
+  } kCases[] = {
+      {"240 bytes and more", std::string(0xF5, 'T'), "\xF0\xF5"},
+      {"empty", "", std::string("\xF0\x00", 2)},
+      {"ordinary", "TPanel", "\x06T"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    vcl::FormObject form;
+    form.name = "n";
+    vcl::FormObject child;
+    child.className = c.className;
+    form.children.push_back(child);
+    const std::string stream = vcl::WriteFormStream(form);
+    EXPECT_EQ(stream.substr(9, 2), c.head);
+    const vcl::FormObject back = vcl::ReadFormStream(stream);
+    ASSERT_EQ(back.children.size(), 1u);
+    EXPECT_EQ(back.children[0].className, c.className);
+    EXPECT_EQ(back.children[0].flags, 0u);
+  }
+}
+
 TEST(WriteFormStream, RefusesWhatTheFormatCannotHold) {
   const struct {
     const char* why;
