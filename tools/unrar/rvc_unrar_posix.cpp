@@ -1,0 +1,84 @@
+// Native build of the archiver for tests, fuzzing and benchmarks: `rvc_unrar e [-switches]
+// <archive> [<folder>/]`. Same extraction as the Windows program; errors go to stderr.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "unrar/rar/extract.h"
+
+namespace {
+
+// Each file goes to a temporary file in the folder, renamed over the target once it is complete.
+class FolderSink : public rar::FileSink {
+ public:
+  explicit FolderSink(std::string folder) : folder_(std::move(folder)) {}
+  bool Begin(const std::string& name) override {
+    target_ = folder_ + name;
+    temp_ = folder_ + "~rvc" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".tmp";
+    file_.open(temp_, std::ios::binary | std::ios::trunc);
+    return file_.is_open();
+  }
+  bool Write(const uint8_t* data, std::size_t size) override {
+    file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(file_);
+  }
+  bool Commit() override {
+    file_.close();
+    std::error_code ec;
+    std::filesystem::rename(temp_, target_, ec);
+    return !ec && !file_.fail();
+  }
+  void Discard() override {
+    if (file_.is_open()) file_.close();
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+  }
+
+ private:
+  std::string folder_, target_, temp_;
+  std::ofstream file_;
+  unsigned counter_ = 0;
+};
+
+// Decodes without writing (benchmarks of the decoder alone).
+class NullSink : public rar::FileSink {
+ public:
+  bool Begin(const std::string&) override { return true; }
+  bool Write(const uint8_t*, std::size_t) override { return true; }
+  bool Commit() override { return true; }
+  void Discard() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names;
+  bool test = false;
+  if (argc < 2 || (std::string(argv[1]) != "e" && std::string(argv[1]) != "t")) {
+    std::fprintf(stderr, "usage: rvc_unrar e|t [-switches] <archive> [<folder>/]\n");
+    return 2;
+  }
+  test = std::string(argv[1]) == "t";
+  for (int i = 2; i < argc; ++i)
+    if (argv[i][0] != '-' || !names.empty()) names.push_back(argv[i]);
+  if (names.empty() || names.size() > 2) return 2;
+  std::ifstream in(names[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot open\n", names[0].c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string folder = names.size() == 2 ? names[1] : std::string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  FolderSink folderSink(folder);
+  NullSink nullSink;
+  rar::FileSink& sink = test ? static_cast<rar::FileSink&>(nullSink) : folderSink;
+  const rar::ExtractReport report = rar::ExtractAll(data, sink);
+  for (const std::string& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  return report.Ok() ? 0 : 1;
+}
