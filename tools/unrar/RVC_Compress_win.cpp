@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "unrar/command_line.h"
+#include "unrar/folder_sink.h"
 #include "unrar/rar/extract.h"
 #include "win/text.h"
 #include "win/unique_handle.h"
@@ -33,51 +34,6 @@ bool ReadWholeFile(const std::wstring& pathW, std::vector<uint8_t>& data) {
   return true;
 }
 
-class FolderSink : public rar::FileSink {
- public:
-  explicit FolderSink(std::wstring folderW) : folderW_(std::move(folderW)) {}
-  ~FolderSink() override { Discard(); }
-
-  bool Begin(const std::string& name) override {
-    targetW_ = folderW_ + win::Wide(name);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      tempW_ = folderW_ + L"~rvc" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(counter_++) + L".tmp";
-      file_.reset(::CreateFileW(tempW_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (file_) return true;
-      if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    tempW_.clear();
-    return false;
-  }
-  bool Write(const uint8_t* data, std::size_t size) override {
-    while (size > 0) {
-      DWORD wrote = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 24));
-      if (!::WriteFile(file_.get(), data, chunk, &wrote, nullptr) || wrote != chunk) return false;
-      data += wrote;
-      size -= wrote;
-    }
-    return true;
-  }
-  bool Commit() override {
-    file_.reset();
-    // A target that exists and cannot be replaced (in use, read-only) stays as it is.
-    if (!::MoveFileExW(tempW_.c_str(), targetW_.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-    tempW_.clear();
-    return true;
-  }
-  void Discard() override {
-    file_.reset();
-    if (!tempW_.empty()) ::DeleteFileW(tempW_.c_str());
-    tempW_.clear();
-  }
-
- private:
-  std::wstring folderW_, targetW_, tempW_;
-  win::UniqueHfile file_;
-  unsigned counter_ = 0;
-};
-
 int Run() {
   const wchar_t* lineW = ::GetCommandLineW();
   const std::u16string line(lineW, lineW + wcslen(lineW));
@@ -85,7 +41,7 @@ int Run() {
   if (!command) return 2;
   std::vector<uint8_t> data;
   if (!ReadWholeFile(ToWide(command->archive), data)) return 1;
-  FolderSink sink(ToWide(command->folder));
+  unrar::FolderSink sink(win::Narrow(ToWide(command->folder)));
   return rar::ExtractAll(data, sink).Ok() ? 0 : 1;
 }
 

@@ -1,7 +1,5 @@
 // Native build of the archiver for tests, fuzzing and benchmarks: `rvc_unrar e [-switches]
 // <archive> [<folder>/]`. Same extraction as the Windows program; errors go to stderr.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,41 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "unrar/folder_sink.h"
 #include "unrar/rar/extract.h"
 
 namespace {
-
-// Each file goes to a temporary file in the folder, renamed over the target once it is complete.
-class FolderSink : public rar::FileSink {
- public:
-  explicit FolderSink(std::string folder) : folder_(std::move(folder)) {}
-  bool Begin(const std::string& name) override {
-    target_ = folder_ + name;
-    temp_ = folder_ + "~rvc" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".tmp";
-    file_.open(temp_, std::ios::binary | std::ios::trunc);
-    return file_.is_open();
-  }
-  bool Write(const uint8_t* data, std::size_t size) override {
-    file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(file_);
-  }
-  bool Commit() override {
-    file_.close();
-    std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
-    return !ec && !file_.fail();
-  }
-  void Discard() override {
-    if (file_.is_open()) file_.close();
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
-  }
-
- private:
-  std::string folder_, target_, temp_;
-  std::ofstream file_;
-  unsigned counter_ = 0;
-};
 
 // Decodes without writing (benchmarks of the decoder alone).
 class NullSink : public rar::FileSink {
@@ -75,7 +42,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string folder = names.size() == 2 ? names[1] : std::string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  FolderSink folderSink(folder);
+  unrar::FolderSink folderSink(folder);
   NullSink nullSink;
   rar::FileSink& sink = test ? static_cast<rar::FileSink&>(nullSink) : folderSink;
   const rar::ExtractReport report = rar::ExtractAll(data, sink);

@@ -115,7 +115,7 @@ std::string ReadArchive(std::span<const uint8_t> data, Archive& archive) {
     if (std::memcmp(base + pos, kMarker, sizeof kMarker) == 0) break;
   }
   pos += sizeof kMarker;
-  bool sawMain = false;
+  bool sawMain = false, sawEnd = false;
   while (pos < size) {
     if (size - pos < 7) return "archive is truncated";
     const uint8_t* h = base + pos;
@@ -145,13 +145,15 @@ std::string ReadArchive(std::span<const uint8_t> data, Archive& archive) {
       if (std::string why = ReadFileHeader(h, headSize, pos + headSize, m); !why.empty()) return why;
       archive.members.push_back(std::move(m));
     } else if (type == 0x7B) {
+      sawEnd = true;
       break;
     } else if (type < 0x72 || type > 0x7B) {
       return "unknown block type";
     }
     pos += headSize + addSize;
   }
-  if (!sawMain) return "archive is truncated";
+  // Without an end block, an archive cut right after a header still has to hold a file.
+  if (!sawMain || (!sawEnd && archive.members.empty())) return "archive is truncated";
   return {};
 }
 
