@@ -47,6 +47,9 @@ bool FolderSink::Write(const uint8_t* data, std::size_t size) {
 
 bool FolderSink::Commit() {
   if (!::CloseHandle(file_->handle.release())) return false;
+  // A read-only target is not replaced (as Windows refuses it; Wine would replace it).
+  const DWORD attributes = ::GetFileAttributesW(file_->targetW.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
   if (!::MoveFileExW(file_->tempW.c_str(), file_->targetW.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
   file_.reset();
   return true;

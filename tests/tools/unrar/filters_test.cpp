@@ -186,8 +186,11 @@ TEST(RunFilter, ItaniumSubtractsTheBundleCounterFromBranchTargets) {
     const bool converted = b % 2 == 1 && b * 16 < data.size() - 21;
     EXPECT_EQ(getBits(got, 87 + 13, 20), converted ? (0x12345 + b - (0x30 + b)) & 0xFFFFF : 0x12345 + b);
     EXPECT_EQ(getBits(got, 87 + 37, 4), 5u);
-    for (unsigned bit = 0; bit < 128; ++bit)  // nothing else changes
-      if (bit < 87 + 13 || bit >= 87 + 33) EXPECT_EQ(getBits(got, bit, 1), getBits(was, bit, 1)) << bit;
+    for (unsigned bit = 0; bit < 128; ++bit) {  // nothing else changes
+      if (bit < 87 + 13 || bit >= 87 + 33) {
+        EXPECT_EQ(getBits(got, bit, 1), getBits(was, bit, 1)) << bit;
+      }
+    }
   }
 }
 
