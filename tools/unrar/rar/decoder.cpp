@@ -42,22 +42,23 @@ void Decoder::PrepareWindow(uint32_t dictionary) {
   if (dictionary > limits_.maxDictionary) Fail("dictionary size above the limit");
   uint32_t size = kMinWindow;
   while (size < dictionary) size <<= 1;
-  if (size <= window_.size()) return;
-  std::vector<uint8_t> grown(size);
-  if (!window_.empty()) {
-    const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
+  if (size <= windowSize_) return;
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[size]);
+  if (window_) {
+    const uint64_t keep = std::min<uint64_t>(pos_, windowSize_);
     for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & (size - 1)] = window_[p & mask_];
   }
-  window_.swap(grown);
+  window_ = std::move(grown);
+  windowSize_ = size;
   mask_ = size - 1;
   flushLimit_ = size - 0x1000;
 }
 
 void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
-  if (distance == 0 || distance > pos_ || distance > window_.size()) Fail("match distance before the start of the data");
+  if (distance == 0 || distance > pos_ || distance > windowSize_) Fail("match distance before the start of the data");
   uint64_t src = pos_ - distance;
   const uint32_t s = static_cast<uint32_t>(src & mask_), d = static_cast<uint32_t>(pos_ & mask_);
-  uint8_t* w = window_.data();
+  uint8_t* w = window_.get();
   if (distance >= length && s + length <= mask_ && d + length <= mask_) {
     std::memmove(w + d, w + s, length);
   } else if (s + length <= mask_ && d + length <= mask_) {
@@ -72,8 +73,8 @@ void Decoder::Emit(uint64_t to) {
   const uint64_t end = std::min(to, fileEnd_);
   while (flushed_ < end) {
     const uint32_t at = static_cast<uint32_t>(flushed_ & mask_);
-    const uint64_t n = std::min<uint64_t>(end - flushed_, window_.size() - at);
-    out_->Write(window_.data() + at, static_cast<std::size_t>(n));
+    const uint64_t n = std::min<uint64_t>(end - flushed_, windowSize_ - at);
+    out_->Write(window_.get() + at, static_cast<std::size_t>(n));
     flushed_ += n;
   }
   flushed_ = std::max(flushed_, to);

@@ -88,8 +88,8 @@ class Decoder {
   uint8_t DecodeAudio20(int residual);
 
   DecoderLimits limits_;
-  std::vector<uint8_t> window_;
-  uint32_t mask_ = 0;
+  std::unique_ptr<uint8_t[]> window_;  // not cleared: nothing before the data is ever read
+  uint32_t windowSize_ = 0, mask_ = 0;
   uint64_t pos_ = 0;      // bytes decoded since the solid group began
   uint64_t flushed_ = 0;  // bytes that left the window
   uint64_t fileStart_ = 0, fileEnd_ = 0;

@@ -106,13 +106,14 @@ const char* PpmModel::Init(BitInput& in, int& escape, uint32_t maxMemoryMiB) {
     heapStart_ = kUnit;
     heapEnd_ = heapStart_ + bytes;
     const std::size_t total = heapEnd_ + 3 * kUnit;
-    if (heap_.size() != total) {
-      heap_.clear();
-      heap_.shrink_to_fit();
-      heap_.resize(total);
-    } else {
-      std::memset(heap_.data() + heapEnd_, 0, 3 * kUnit);
+    if (heapSize_ != total) {
+      heap_.reset();
+      heapSize_ = 0;
+      heap_.reset(new uint8_t[total]);
+      heapSize_ = total;
     }
+    std::memset(heap_.get(), 0, kUnit);
+    std::memset(heap_.get() + heapEnd_, 0, 3 * kUnit);
     size_ = bytes;
     StartModel(order);
   }
@@ -229,7 +230,7 @@ uint32_t PpmModel::CreateSuccessors(bool skip, uint32_t p1) {
   } while (Suffix(pc));
 noLoop:
   if (n == 0) return pc;
-  if (upBranch >= heap_.size() - 1) return 0;
+  if (upBranch >= heapSize_ - 1) return 0;
   const uint8_t upSymbol = heap_[upBranch];
   const uint32_t upSuccessor = upBranch + 1;
   unsigned upFreq;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "unrar/rar/bit_input.h"
@@ -40,7 +41,7 @@ class PpmModel {
   };
 
   // heap access (offsets; 0 is null)
-  uint8_t* At(uint32_t off) { return heap_.data() + off; }
+  uint8_t* At(uint32_t off) { return heap_.get() + off; }
   uint16_t Get16(uint32_t off) const { return static_cast<uint16_t>(heap_[off] | heap_[off + 1] << 8); }
   uint32_t Get32(uint32_t off) const {
     return heap_[off] | heap_[off + 1] << 8 | heap_[off + 2] << 16 | static_cast<uint32_t>(heap_[off + 3]) << 24;
@@ -96,7 +97,8 @@ class PpmModel {
   void CoderDecode() { low_ += range_ * lowCount_; range_ *= highCount_ - lowCount_; }
   void CoderNormalize(BitInput& in);
 
-  std::vector<uint8_t> heap_;
+  std::unique_ptr<uint8_t[]> heap_;  // not cleared: the model reads only what it wrote
+  std::size_t heapSize_ = 0;
   uint32_t size_ = 0;  // model memory in bytes (0: no model yet)
   uint32_t heapStart_ = 0, heapEnd_ = 0, pText_ = 0, unitsStart_ = 0, loUnit_ = 0, hiUnit_ = 0, fakeUnitsStart_ = 0;
   uint32_t freeList_[38] = {};

@@ -64,7 +64,7 @@ void PpmModel::GlueFreeBlocks() {
     const uint32_t p = blocks[k];
     for (;;) {
       const uint32_t next = p + Get16(p + 2) * kUnit;
-      if (next + 8 > heap_.size() || Get16(next) != 0xFFFF) break;
+      if (next + 8 > heapSize_ || Get16(next) != 0xFFFF) break;
       const uint32_t units = Get16(p + 2) + Get16(next + 2);
       if (units >= 0x10000) break;
       const uint32_t idx = Get32(next + 4);
