@@ -2,8 +2,10 @@
 // zero bits and marks the input as overrun, which the decoders report as data that ends early.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace rar {
 
@@ -16,15 +18,15 @@ class BitInput {
   uint32_t Peek16() const { return Peek32() >> 16; }
   uint32_t Peek32() const {
     const std::size_t byte = bitPos_ >> 3;
-    uint32_t v;
-    if (byte + 4 <= size_) {
-      v = static_cast<uint32_t>(data_[byte]) << 24 | data_[byte + 1] << 16 | data_[byte + 2] << 8 |
-          data_[byte + 3];
+    uint64_t v;
+    if (byte + 8 <= size_) {
+      std::memcpy(&v, data_ + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     } else {
       v = 0;
-      for (std::size_t i = 0; i < 4; ++i) v = v << 8 | (byte + i < size_ ? data_[byte + i] : 0);
+      for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (byte + i < size_ ? data_[byte + i] : 0);
     }
-    return v << (bitPos_ & 7);
+    return static_cast<uint32_t>((v << (bitPos_ & 7)) >> 32);
   }
   void Skip(unsigned bits) { bitPos_ += bits; }
   // Up to 16 bits.

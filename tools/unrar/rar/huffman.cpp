@@ -1,6 +1,9 @@
 // Canonical code assignment: by increasing length, within one length by increasing symbol.
 #include "unrar/rar/huffman.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace rar {
 
 bool HuffmanTable::Build(const uint8_t* lengths, unsigned count) {
@@ -23,16 +26,16 @@ bool HuffmanTable::Build(const uint8_t* lengths, unsigned count) {
   for (unsigned len = 1; len <= 15; ++len) fill[len] = firstIndex_[len];
   for (unsigned i = 0; i < count; ++i)
     if (const unsigned len = lengths[i] & 15) symbols_[fill[len]++] = static_cast<uint16_t>(i);
-  for (unsigned q = 0; q < (1u << kQuickBits); ++q) {
-    quick_[q] = 0xFFFF;
-    const uint32_t bits = q << (15 - kQuickBits);
-    for (unsigned len = 1; len <= kQuickBits; ++len) {
-      if (bits < limit_[len]) {
-        if (bits >= firstCode_[len]) {
-          quick_[q] = symbols_[firstIndex_[len] + ((bits - firstCode_[len]) >> (15 - len))];
-          quickLen_[q] = static_cast<uint8_t>(len);
-        }
-        break;
+  // Codes of up to kQuickBits bits fill every quick entry that starts with them.
+  std::fill(std::begin(quick_), std::end(quick_), uint16_t{0xFFFF});
+  for (unsigned len = 1; len <= kQuickBits; ++len) {
+    const unsigned span = 1u << (kQuickBits - len);
+    for (unsigned k = 0; k < lenCount[len]; ++k) {
+      const unsigned first = ((firstCode_[len] >> (15 - len)) + k) * span;
+      const uint16_t symbol = symbols_[firstIndex_[len] + k];
+      for (unsigned q = first; q < first + span; ++q) {
+        quick_[q] = symbol;
+        quickLen_[q] = static_cast<uint8_t>(len);
       }
     }
   }

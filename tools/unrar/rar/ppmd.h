@@ -1,13 +1,17 @@
 // PPMd variant H model with RAR's range decoder, for the PPMd blocks of unpack version 29.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "unrar/rar/bit_input.h"
 
 namespace rar {
+
+static_assert(std::endian::native == std::endian::little, "the model heap is little-endian");
 
 class PpmModel {
  public:
@@ -42,12 +46,10 @@ class PpmModel {
 
   // heap access (offsets; 0 is null)
   uint8_t* At(uint32_t off) { return heap_.get() + off; }
-  uint16_t Get16(uint32_t off) const { return static_cast<uint16_t>(heap_[off] | heap_[off + 1] << 8); }
-  uint32_t Get32(uint32_t off) const {
-    return heap_[off] | heap_[off + 1] << 8 | heap_[off + 2] << 16 | static_cast<uint32_t>(heap_[off + 3]) << 24;
-  }
-  void Set16(uint32_t off, unsigned v) { heap_[off] = static_cast<uint8_t>(v); heap_[off + 1] = static_cast<uint8_t>(v >> 8); }
-  void Set32(uint32_t off, uint32_t v) { for (int i = 0; i < 4; ++i) heap_[off + i] = static_cast<uint8_t>(v >> (8 * i)); }
+  uint16_t Get16(uint32_t off) const { uint16_t v; std::memcpy(&v, heap_.get() + off, 2); return v; }
+  uint32_t Get32(uint32_t off) const { uint32_t v; std::memcpy(&v, heap_.get() + off, 4); return v; }
+  void Set16(uint32_t off, unsigned v) { const uint16_t x = static_cast<uint16_t>(v); std::memcpy(heap_.get() + off, &x, 2); }
+  void Set32(uint32_t off, uint32_t v) { std::memcpy(heap_.get() + off, &v, 4); }
   // state: symbol(1) freq(1) successor(4)
   uint8_t& Sym(uint32_t s) { return heap_[s]; }
   uint8_t& Freq(uint32_t s) { return heap_[s + 1]; }
