@@ -128,6 +128,43 @@ TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
   }
 }
 
+// libarchive-rar-noeof.rar with header flags added: the main header at 7, the file header at 20.
+std::vector<uint8_t> WithFlags(std::size_t headerAt, uint16_t flags) {
+  std::vector<uint8_t> data = ReadFixture("libarchive-rar-noeof.rar");
+  data[headerAt + 3] |= static_cast<uint8_t>(flags);
+  data[headerAt + 4] |= static_cast<uint8_t>(flags >> 8);
+  const std::size_t size = data[headerAt + 5] | data[headerAt + 6] << 8;
+  const uint32_t crc = rar::Crc32(0, data.data() + headerAt + 2, size - 2);
+  data[headerAt] = static_cast<uint8_t>(crc);
+  data[headerAt + 1] = static_cast<uint8_t>(crc >> 8);
+  return data;
+}
+
+TEST(ExtractAll, RefusesEncryptedAndSplitArchives) {
+  const struct {
+    const char* why;
+    std::vector<uint8_t> data;
+    const char* error;
+  } kCases[] = {
+      {"intact", WithFlags(20, 0), nullptr},
+      {"encrypted file", WithFlags(20, 0x0004), "encrypted file"},
+      {"continued from the previous volume", WithFlags(20, 0x0001), "another volume"},
+      {"continued in the next volume", WithFlags(20, 0x0002), "another volume"},
+      {"volume of a set", WithFlags(7, 0x0001), "multi-volume"},
+      {"encrypted headers", WithFlags(7, 0x0080), "encrypted archive headers"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    MemorySink sink;
+    const rar::ExtractReport report = rar::ExtractAll(c.data, sink);
+    EXPECT_EQ(report.Ok(), c.error == nullptr);
+    EXPECT_EQ(sink.files.size(), c.error ? 0u : 1u);
+    if (c.error) {
+      EXPECT_NE(report.errors.at(0).find(c.error), std::string::npos) << report.errors[0];
+    }
+  }
+}
+
 // Whatever a damaged copy yields, a committed file is never different from the intact one.
 void ExpectNoCorruptFile(const std::vector<uint8_t>& damaged, const std::vector<Extracted>& intact, int& failures) {
   MemorySink sink;

@@ -69,11 +69,31 @@ std::string MemberName(const uint8_t* field, std::size_t size, bool unicode) {
   return narrow ? *narrow : std::string();
 }
 
+// The extended modification time: 100 ns units beyond the DOS time (the other times are skipped).
+uint32_t ReadMtimeExtra(const uint8_t* p, std::size_t size) {
+  if (size < 2) return 0;
+  const unsigned flags = Get16(p);
+  std::size_t at = 2;
+  for (unsigned i = 0; i < 4; ++i) {
+    const unsigned nibble = (flags >> ((3 - i) * 4)) & 0xF;
+    if (!(nibble & 8)) continue;
+    if (i != 0) at += 4;
+    const unsigned count = nibble & 3;
+    if (at + count > size) return 0;
+    uint32_t fraction = 0;
+    for (unsigned j = 0; j < count; ++j) fraction |= static_cast<uint32_t>(p[at + j]) << (8 * (3 - count + j));
+    at += count;
+    if (i == 0) return fraction + ((nibble & 4) ? 10000000u : 0u);
+  }
+  return 0;
+}
+
 std::string ReadFileHeader(const uint8_t* h, std::size_t headSize, uint64_t dataOffset, Member& m) {
   if (headSize < 32) return "file header too short";
   m.flags = Get16(h + 3);
   uint64_t packSize = Get32(h + 7), unpSize = Get32(h + 11);
   m.crc = Get32(h + 16);
+  m.dosTime = Get32(h + 20);
   m.unpVersion = h[24];
   m.method = h[25];
   const std::size_t nameSize = Get16(h + 26);
@@ -86,6 +106,9 @@ std::string ReadFileHeader(const uint8_t* h, std::size_t headSize, uint64_t data
   }
   if (at + nameSize > headSize) return "file name outside its header";
   m.name = MemberName(h + at, nameSize, m.flags & 0x0200);
+  std::size_t extra = at + nameSize;
+  if (m.flags & 0x0400) extra += 8;  // salt of an encrypted file
+  if ((m.flags & 0x1000) && extra < headSize) m.mtimeExtra = ReadMtimeExtra(h + extra, headSize - extra);
   m.packSize = packSize;
   m.unpSize = unpSize;
   m.dataOffset = dataOffset;

@@ -13,6 +13,8 @@ struct Member {
   std::string name;  // code page 936 for Unicode names; otherwise the stored bytes
   uint64_t dataOffset = 0, packSize = 0, unpSize = 0;
   uint32_t crc = 0;
+  uint32_t dosTime = 0;       // modification time, MS-DOS format (local time)
+  uint32_t mtimeExtra = 0;    // 100 ns units to add to dosTime (extended time)
   uint32_t dictionary = 0;
   uint16_t flags = 0;
   uint8_t unpVersion = 0, method = 0;
