@@ -9,22 +9,6 @@
 
 #include "unrar/rar/extract.h"
 
-namespace {
-
-class CountingSink : public rar::FileSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  bool Write(const uint8_t*, std::size_t size) override {
-    bytes += size;
-    return true;
-  }
-  bool Commit() override { return true; }
-  void Discard() override {}
-  uint64_t bytes = 0;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: rar_bench <runs> <archive>...\n");
@@ -34,7 +18,7 @@ int main(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) {
     std::ifstream in(argv[a], std::ios::binary);
     const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CountingSink sink;
+    rar::CountingSink sink;
     double best = 1e30;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {

@@ -11,14 +11,6 @@
 
 namespace {
 
-class NullSink : public rar::FileSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  bool Write(const uint8_t*, std::size_t) override { return true; }
-  bool Commit() override { return true; }
-  void Discard() override {}
-};
-
 class NullOutput : public rar::OutputSink {
  public:
   void Write(const uint8_t*, std::size_t) override {}
@@ -30,7 +22,7 @@ constexpr rar::DecoderLimits kLimits{4u << 20, 32};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size >= 4 && std::memcmp(data, "Rar!", 4) == 0) {
-    NullSink sink;
+    rar::CountingSink sink;
     rar::ExtractAll(std::span<const uint8_t>(data, size), sink, kLimits);
     return 0;
   }

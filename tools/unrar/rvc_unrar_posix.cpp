@@ -10,19 +10,6 @@
 #include "unrar/folder_sink.h"
 #include "unrar/rar/extract.h"
 
-namespace {
-
-// Decodes without writing (benchmarks of the decoder alone).
-class NullSink : public rar::FileSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  bool Write(const uint8_t*, std::size_t) override { return true; }
-  bool Commit() override { return true; }
-  void Discard() override {}
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::vector<std::string> names;
   bool test = false;
@@ -43,7 +30,7 @@ int main(int argc, char** argv) {
   std::string folder = names.size() == 2 ? names[1] : std::string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   unrar::FolderSink folderSink(folder);
-  NullSink nullSink;
+  rar::CountingSink nullSink;
   rar::FileSink& sink = test ? static_cast<rar::FileSink&>(nullSink) : folderSink;
   const rar::ExtractReport report = rar::ExtractAll(data, sink);
   for (const std::string& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());

@@ -22,6 +22,19 @@ class FileSink {
   virtual void Discard() = 0;
 };
 
+// Decodes and checks without writing anything; counts the bytes (tests of an archive, benchmarks).
+class CountingSink : public FileSink {
+ public:
+  bool Begin(const std::string&) override { return true; }
+  bool Write(const uint8_t*, std::size_t size) override {
+    bytes += size;
+    return true;
+  }
+  bool Commit() override { return true; }
+  void Discard() override {}
+  uint64_t bytes = 0;
+};
+
 struct ExtractReport {
   int extracted = 0;
   std::vector<std::string> errors;  // "<name>: <why>" or the archive's refusal

@@ -3,32 +3,12 @@
 #include <cstring>
 
 #include "unrar/rar/decoder.h"
+#include "unrar/rar/lz_tables.h"
 
 namespace rar {
 namespace {
 
 constexpr unsigned kMain20 = 298, kDist20 = 48, kRep20 = 28, kAudio20 = 257;
-
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
-                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-struct DistanceSlots20 {
-  uint32_t base[48];
-  uint8_t bits[48];
-  constexpr DistanceSlots20() : base(), bits() {
-    uint32_t b = 0;
-    for (unsigned s = 0; s < 48; ++s) {
-      bits[s] = static_cast<uint8_t>(s < 4 ? 0 : s < 34 ? (s - 2) / 2 : 16);
-      base[s] = b;
-      b += 1u << bits[s];
-    }
-  }
-};
-constexpr DistanceSlots20 kDistSlots20;
 
 }  // namespace
 
@@ -136,7 +116,7 @@ void Decoder::Unpack20() {
       length = kLengthBase[ls] + 3u + in_.Read(kLengthBits[ls]);
       const int ds = dist_.Decode(in_);
       if (ds < 0) Fail("invalid Huffman code");
-      distance = kDistSlots20.base[ds] + 1 + in_.Read(kDistSlots20.bits[ds]);
+      distance = kDistanceSlots.base[ds] + 1 + in_.Read(kDistanceSlots.bits[ds]);
       if (distance >= 0x2000) {
         ++length;
         if (distance >= 0x40000) ++length;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "unrar/rar/decoder.h"
+#include "unrar/rar/lz_tables.h"
 #include "unrar/rar/ppmd.h"
 
 namespace rar {
@@ -9,27 +10,6 @@ namespace {
 
 constexpr unsigned kMainSize = 299, kDistSize = 60, kLowSize = 17, kRepSize = 28;
 constexpr unsigned kTableSize = kMainSize + kDistSize + kLowSize + kRepSize;  // 404
-
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
-                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-struct DistanceSlots {
-  uint32_t base[60];
-  uint8_t bits[60];
-  constexpr DistanceSlots() : base(), bits() {
-    uint32_t b = 0;
-    for (unsigned s = 0; s < 60; ++s) {
-      bits[s] = static_cast<uint8_t>(s < 4 ? 0 : s < 34 ? (s - 2) / 2 : s < 48 ? 16 : 18);
-      base[s] = b;
-      b += 1u << bits[s];
-    }
-  }
-};
-constexpr DistanceSlots kDist;
 
 // Numbers inside filter records: a 2-bit prefix chooses the width.
 uint32_t ReadFilterNumber(BitInput& in) {
@@ -252,8 +232,8 @@ void Decoder::Unpack29() {
       uint32_t length = kLengthBase[ls] + 3u + in_.Read(kLengthBits[ls]);
       const int ds = dist_.Decode(in_);
       if (ds < 0) Fail("invalid Huffman code");
-      uint32_t distance = kDist.base[ds] + 1;
-      const unsigned bits = kDist.bits[ds];
+      uint32_t distance = kDistanceSlots.base[ds] + 1;
+      const unsigned bits = kDistanceSlots.bits[ds];
       if (ds > 9) {
         if (bits > 4) distance += in_.Read(bits - 4) << 4;
         if (lowDistRepeat_ > 0) {
