@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Throughput of the carried archiver (native rvc_unrar, hostrel build) against unar and bsdtar on
 # the same archives: the fixtures, and larger archives made by repeating a fixture's members under
-# new names (non-solid archives only). Prints a Markdown table of best-of-N wall times, ratios
-# (their time / ours: above 1 means we are faster) and peak memory.
+# new names (non-solid archives only). Prints a Markdown table of best-of-N CPU times (user +
+# system: the machine is shared, so wall times are noisy), ratios (their time / ours: above 1
+# means we are faster) and peak memory.
 #   bench/rar_bench.sh [build/hostrel] [runs]
 set -euo pipefail
 build=${1:-build/hostrel}
@@ -49,14 +50,14 @@ with open(out, 'wb') as f:
     f.write(struct.pack('<H', zlib.crc32(end) & 0xFFFF) + end)
 PY
 
-# best wall time (s) and peak RSS (KB) of a command over $runs runs: "<seconds> <kb> <rc>"
+# best CPU time (user + system, s) and peak RSS (KB) of a command over $runs runs: "<seconds> <kb> <rc>"
 measure() {
   local best="" mem=0 rc=0 t
   for ((i = 0; i < runs; ++i)); do
     rm -rf "$work/out" && mkdir -p "$work/out"
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || rc=$?
-    read -r t m < <(tail -n 1 "$work/time") || true
-    t=${t:-0}
+    /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || rc=$?
+    read -r u s m < <(tail -n 1 "$work/time") || true
+    t=$(awk "BEGIN{printf \"%.2f\", ${u:-0} + ${s:-0}}")
     [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}" && best=$t
     [ "${m:-0}" -gt "$mem" ] && mem=$m
   done

@@ -1,9 +1,13 @@
 // Native build of the archiver for tests, fuzzing and benchmarks: `rvc_unrar e [-switches]
 // <archive> [<folder>/]`. Same extraction as the Windows program; errors go to stderr.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,12 +25,21 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i)
     if (argv[i][0] != '-' || !names.empty()) names.push_back(argv[i]);
   if (names.empty() || names.size() > 2) return 2;
-  std::ifstream in(names[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot open\n", names[0].c_str());
+  // The archive is mapped, not copied.
+  const int fd = open(names[0].c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    std::fprintf(stderr, "%s: cannot read\n", names[0].c_str());
     return 1;
   }
-  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  void* mapped = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  close(fd);
+  if (size && mapped == MAP_FAILED) {
+    std::fprintf(stderr, "%s: cannot read\n", names[0].c_str());
+    return 1;
+  }
+  const std::span<const uint8_t> data(static_cast<const uint8_t*>(mapped), size);
   std::string folder = names.size() == 2 ? names[1] : std::string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   unrar::FolderSink folderSink(folder);
