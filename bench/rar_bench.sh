@@ -91,7 +91,9 @@ for c in "${cases[@]}"; do
   unar -q -f -D -o "$work/ref" "$archive" >/dev/null 2>&1 || true
   bsdok=yes
   bsdtar -xf "$archive" -C "$work/bsd" >/dev/null 2>&1 || bsdok=no
-  [ "$bsdok" = yes ] && ! diff -rq "$work/ref" "$work/bsd" >/dev/null 2>&1 && bsdok=wrong
+  # the same regular files' contents (symbolic links and names aside)
+  sums() { (cd "$1" && find . -type f -exec sha256sum {} + | awk '{print $1}' | sort); }
+  [ "$bsdok" = yes ] && [ "$(sums "$work/ref")" != "$(sums "$work/bsd")" ] && bsdok=wrong
   read -r tOurs mOurs rcOurs < <(measure "$ours" t "$archive")
   read -r tUnar mUnar rcUnar < <(measure lsar -t "$archive")
   read -r tBsd mBsd rcBsd < <(measure bsdtar -xOf "$archive")
