@@ -168,30 +168,34 @@ void ExpectRecordset(const rs::Recordset& got, const Json& expected, bool adtg) 
     }
 }
 
+const struct {
+  const char* base;
+  bool hasXml;
+} kSamples[] = {
+    {"tablegram/generated/empty", true},
+    {"tablegram/generated/nulls", true},
+    {"tablegram/generated/strings_ascii", true},
+    {"tablegram/generated/strings_korean_ansi", true},
+    {"tablegram/generated/strings_korean_unicode", true},
+    {"tablegram/generated/types_basic", true},
+    {"tablegram/exhaustive/flat_Boolean_boundaries", true},
+    {"tablegram/exhaustive/flat_Char_boundaries", true},
+    {"tablegram/exhaustive/flat_Char_states", true},
+    {"tablegram/exhaustive/flat_DBTimeStamp_boundaries", true},
+    {"tablegram/exhaustive/flat_Integer_boundaries", true},
+    {"tablegram/exhaustive/flat_LongVarChar_boundaries", true},
+    {"tablegram/exhaustive/flat_LongVarWChar_boundaries", true},
+    {"tablegram/exhaustive/flat_Numeric_boundaries", true},
+    {"tablegram/exhaustive/flat_VarChar_boundaries", true},
+    {"tablegram/exhaustive/flat_VarWChar_boundaries", true},
+    {"tablegram/exhaustive/flat_WChar_boundaries", true},
+    {"tablegram/fuzz/fractional_timestamp", true},
+    {"tablegram/fuzz/large_varlen_fields", true},
+    {"tablegram/fuzz/name_mapping", true},
+    {"ms-adtg/ms-adtg-4.5-publishers", false},
+};
+
 TEST(ReadSavedRecordset, EverySampleReadsToItsExpectedDecoding) {
-  const struct { const char* base; bool hasXml; } kSamples[] = {
-      {"tablegram/generated/empty", true},
-      {"tablegram/generated/nulls", true},
-      {"tablegram/generated/strings_ascii", true},
-      {"tablegram/generated/strings_korean_ansi", true},
-      {"tablegram/generated/strings_korean_unicode", true},
-      {"tablegram/generated/types_basic", true},
-      {"tablegram/exhaustive/flat_Boolean_boundaries", true},
-      {"tablegram/exhaustive/flat_Char_boundaries", true},
-      {"tablegram/exhaustive/flat_Char_states", true},
-      {"tablegram/exhaustive/flat_DBTimeStamp_boundaries", true},
-      {"tablegram/exhaustive/flat_Integer_boundaries", true},
-      {"tablegram/exhaustive/flat_LongVarChar_boundaries", true},
-      {"tablegram/exhaustive/flat_LongVarWChar_boundaries", true},
-      {"tablegram/exhaustive/flat_Numeric_boundaries", true},
-      {"tablegram/exhaustive/flat_VarChar_boundaries", true},
-      {"tablegram/exhaustive/flat_VarWChar_boundaries", true},
-      {"tablegram/exhaustive/flat_WChar_boundaries", true},
-      {"tablegram/fuzz/fractional_timestamp", true},
-      {"tablegram/fuzz/large_varlen_fields", true},
-      {"tablegram/fuzz/name_mapping", true},
-      {"ms-adtg/ms-adtg-4.5-publishers", false},
-  };
   for (const auto& sample : kSamples) {
     const std::string base = testing_support::FixturePath(std::string("cds/") + sample.base);
     Json expected;
@@ -206,6 +210,25 @@ TEST(ReadSavedRecordset, EverySampleReadsToItsExpectedDecoding) {
       ASSERT_TRUE(got) << error;
       EXPECT_EQ(error, "");
       ExpectRecordset(*got, expected, adtg);
+    }
+  }
+}
+
+// A file cut anywhere is refused with a reason, never read past its end.
+TEST(ReadSavedRecordset, EveryCutSampleIsRefused) {
+  for (const auto& sample : kSamples) {
+    for (const char* extension : {".adtg", ".xml"}) {
+      if (extension[1] == 'x' && !sample.hasXml) continue;
+      const std::string content = ReadBytes(testing_support::FixturePath(std::string("cds/") + sample.base + extension));
+      ASSERT_FALSE(content.empty());
+      const std::size_t step = content.size() / 250 + 1;  // many cuts, and every one near the end
+      for (std::size_t size = 0; size < content.size(); size += (content.size() - size < 64 ? 1 : step)) {
+        std::string error;
+        // a copy of exactly that size, so that the sanitizers see any read beyond it
+        const std::string cut = content.substr(0, size);
+        ASSERT_FALSE(rs::ReadSavedRecordset(cut, error)) << sample.base << extension << " cut at " << size;
+        ASSERT_FALSE(error.empty());
+      }
     }
   }
 }
