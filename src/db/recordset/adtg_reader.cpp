@@ -117,7 +117,6 @@ class AdtgReader {
       }
     }
     if (!haveDescriptor) return Fail("no result descriptor"), false;
-    if (columns_.empty()) return Fail("the recordset has no columns"), false;
     if (columns_.size() != totalColumns) return Fail("the column descriptors do not match the column count"), false;
     std::stable_sort(columns_.begin(), columns_.end(), [](const AdtgColumn& a, const AdtgColumn& b) { return a.ordinal < b.ordinal; });
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -125,6 +124,7 @@ class AdtgReader {
       if (columns_[i].flags & (kNullable | kMayBeNull)) ++nullableCount_;
       if (!columns_[i].hidden) recordset_.columns.push_back(columns_[i].column);
     }
+    if (recordset_.columns.empty()) return Fail("the recordset has no columns"), false;
     return true;
   }
 
@@ -250,8 +250,12 @@ class AdtgReader {
     Value read;
     if (c.dbType == kWStr || c.dbType == kBStr) {
       std::u16string units(bytes.size() / 2, u'\0');
-      for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-      if (bytes.size() % 2 == 0) read = win::NarrowFromUtf16(units);
+      bool ascii = true;  // the same in code page 936: no conversion needed
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+        ascii = ascii && units[i] < 0x80;
+      }
+      if (bytes.size() % 2 == 0) read = ascii ? std::string(units.begin(), units.end()) : win::NarrowFromUtf16(units);
     } else if (c.dbType == kStr || c.dbType == kBytes) {
       read = std::string(bytes);  // narrow text is in the saving machine's code page: passed through
     } else {

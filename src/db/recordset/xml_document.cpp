@@ -78,8 +78,9 @@ class Parser {
  public:
   Parser(std::string_view text, std::string& error) : text_(text), error_(error) {}
 
-  std::optional<Element> Run() {
-    Element root;
+  std::optional<Document> Run() {
+    Document document;
+    Element& root = document.root;
     bool haveRoot = false;
     struct Open {
       Element* element;
@@ -93,7 +94,8 @@ class Parser {
       if (pos_ == text_.size()) {
         if (!open.empty()) return Fail("element <" + std::string(open.back().qname) + "> is not closed", pos_);
         if (!haveRoot) return Fail("no root element", pos_);
-        return root;
+        document.resolved = std::move(resolved_);
+        return document;
       }
       const std::string_view rest = text_.substr(pos_);
       if (rest.starts_with("<!--")) {
@@ -126,7 +128,7 @@ class Parser {
   }
 
  private:
-  std::optional<Element> Fail(const std::string& what, std::size_t at) {
+  std::nullopt_t Fail(const std::string& what, std::size_t at) {
     error_ = "XML recordset: " + what + " at " + LineOf(text_, at);
     return std::nullopt;
   }
@@ -188,8 +190,13 @@ class Parser {
       pos_ = close + 1;
       Attribute attribute;
       attribute.qname = attributeName;
-      if (!Unescape(raw, attribute.value))
-        return FailTag("bad reference in attribute '" + std::string(attributeName) + "'", at);
+      attribute.value = raw;
+      if (raw.find('&') != std::string_view::npos) {
+        std::string& resolved = resolved_.emplace_back();
+        if (!Unescape(raw, resolved))
+          return FailTag("bad reference in attribute '" + std::string(attributeName) + "'", at);
+        attribute.value = resolved;
+      }
       if (attributeName == "xmlns") scope_.emplace_back(std::string_view(), NamespaceOf(attribute.value));
       else if (attributeName.starts_with("xmlns:")) scope_.emplace_back(attributeName.substr(6), NamespaceOf(attribute.value));
       else element.attributes.push_back(std::move(attribute));
@@ -218,6 +225,7 @@ class Parser {
   std::string& error_;
   std::size_t pos_ = 0;
   std::vector<std::pair<std::string_view, Ns>> scope_;  // prefix bindings in force, innermost last
+  std::deque<std::string> resolved_;
 };
 
 }  // namespace
@@ -228,7 +236,7 @@ const Attribute* Element::Find(Ns n, std::string_view name) const {
   return nullptr;
 }
 
-std::optional<Element> ParseDocument(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
+std::optional<Document> ParseDocument(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
 
 std::string LineOf(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());

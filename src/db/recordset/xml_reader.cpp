@@ -76,8 +76,9 @@ class XmlReader {
   XmlReader(std::string_view text, std::string& error) : text_(text), error_(error) {}
 
   std::optional<Recordset> Run() {
-    const std::optional<Element> root = xml::ParseDocument(text_, error_);
-    if (!root) return std::nullopt;
+    const std::optional<xml::Document> document = xml::ParseDocument(text_, error_);
+    if (!document) return std::nullopt;
+    const Element* root = &document->root;
     if (!root->Is(Ns::kNone, "xml")) return Fail("the root element is not <xml>", *root);
     const Element* schema = nullptr;
     const Element* data = nullptr;
@@ -127,7 +128,6 @@ class XmlReader {
       if (!ReadColumn(*definition, column)) return false;
       columns.push_back(std::move(column));
     }
-    if (columns.empty()) return Fail("the recordset has no columns", *row), false;
     const bool numbered = std::all_of(columns.begin(), columns.end(), [](const XmlColumn& c) { return c.number > 0; });
     if (numbered)
       std::stable_sort(columns.begin(), columns.end(), [](const XmlColumn& a, const XmlColumn& b) { return a.number < b.number; });
@@ -141,6 +141,7 @@ class XmlReader {
       scales_.push_back(columns[i].scale);
       recordset_.columns.push_back(std::move(columns[i].column));
     }
+    if (recordset_.columns.empty()) return Fail("the recordset has no columns", *row), false;
     return true;
   }
 
@@ -170,8 +171,8 @@ class XmlReader {
       return Fail("a malformed number in column '" + out.column.name + "'", type), false;
     const xml::Attribute* dtType = find(Ns::kDataType, "type");
     const xml::Attribute* dbType = find(Ns::kRowset, "dbtype");
-    const std::string_view dt = dtType ? std::string_view(dtType->value) : std::string_view();
-    const std::string_view db = dbType ? std::string_view(dbType->value) : std::string_view();
+    const std::string_view dt = dtType ? dtType->value : std::string_view();
+    const std::string_view db = dbType ? dbType->value : std::string_view();
     const bool isLong = IsTrue(find(Ns::kRowset, "long")) || (dtType && !length);
     const bool fixed = IsTrue(find(Ns::kRowset, "fixedlength"));
     const int ado = AdoTypeOf(dt, db, isLong, fixed);
@@ -263,7 +264,7 @@ class XmlReader {
       values[i] = XmlValueText(a.value, column.adoType, scales_[i]);
       if (!values[i]) return Fail("a value of column '" + column.name + "' that is not " + KindName(column), row), false;
     }
-    for (std::string_view names = forceNull ? std::string_view(forceNull->value) : std::string_view(); !names.empty();) {
+    for (std::string_view names = forceNull ? forceNull->value : std::string_view(); !names.empty();) {
       const std::size_t start = names.find_first_not_of(" \t\r\n");
       if (start == std::string_view::npos) break;
       names.remove_prefix(start);

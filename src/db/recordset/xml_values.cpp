@@ -22,6 +22,13 @@ int HexDigit(char c) {
   return -1;
 }
 
+// ASCII is the same in code page 936: most values need no conversion.
+std::optional<std::string> Text(std::string_view utf8) {
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return win::NarrowFromUtf8(utf8);
+  return std::string(utf8);
+}
+
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -47,7 +54,8 @@ std::optional<std::string> Integer(std::string_view text, int adoType) {
     default: break;
   }
   if (magnitude > (negative ? maxNegative : maxPositive)) return std::nullopt;
-  return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
+  std::string digits = std::to_string(magnitude);
+  return negative && magnitude != 0 ? digits.insert(0, 1, '-') : digits;
 }
 
 std::optional<std::string> Decimal(std::string_view text, int adoType, int scale) {
@@ -170,7 +178,7 @@ std::optional<std::string> Boolean(std::string_view text) {
 
 std::optional<std::string> XmlValueText(std::string_view text, int adoType, int scale) {
   switch (KindOf(adoType)) {
-    case ValueKind::kText: return win::NarrowFromUtf8(text);
+    case ValueKind::kText: return Text(text);
     case ValueKind::kInteger: return Integer(text, adoType);
     case ValueKind::kDecimal: return Decimal(text, adoType, scale);
     case ValueKind::kFloat: return adoType == adSingle ? Float<float>(text) : Float<double>(text);

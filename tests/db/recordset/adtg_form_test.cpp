@@ -26,7 +26,7 @@ std::string Bytes(Number value) {
 }
 
 struct ColumnSpec {
-  std::u16string name;
+  std::u16string_view name;
   int dbType;
   std::uint32_t maxLength;
   std::uint32_t flags;  // 0x10 fixed, 0x20 nullable, 0x40 may be null, 0x80 long
@@ -192,7 +192,7 @@ TEST(AdtgRecordset, DamagedFilesAreRefusedWithAReason) {
       {"no columns", Tablegram({}, ""), "no columns"},
       {"ordinals repeated", badOrdinal, "ordinals"},
       {"unknown descriptor part", unknownPart, "parts this reader does not know"},
-      {"value runs past the end", Tablegram({{u"T", 0x81, 300, 0}}, "\x07" + Le(0xfffffff0, 4)), "past the end"},
+      {"value runs past the end", Tablegram({{u"T", 0x81, 300, 0}}, Le(7, 1) + Le(0xfffffff0, 4)), "past the end"},
       {"odd length of wide text", Tablegram({{u"W", 0x82, 20, 0}}, "\x07\x03xyz"), "not valid"},
       {"metadata block past the end", "\x01\x07TG!\0\0\0\0\x02\xff\xff"s, "metadata block"},
   };
