@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "win/text.h"
+
 namespace rs::xml {
 namespace {
 
@@ -15,19 +17,12 @@ bool IsNameEnd(char c) {
          c == '\'';
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 Ns NamespaceOf(std::string_view uri) {
   if (uri.empty()) return Ns::kNone;
-  if (SameAscii(uri, "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882")) return Ns::kSchema;
-  if (SameAscii(uri, "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882")) return Ns::kDataType;
-  if (SameAscii(uri, "urn:schemas-microsoft-com:rowset")) return Ns::kRowset;
-  if (SameAscii(uri, "#RowsetSchema")) return Ns::kRowsetSchema;
+  if (win::SameTextAscii(uri, "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882")) return Ns::kSchema;
+  if (win::SameTextAscii(uri, "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882")) return Ns::kDataType;
+  if (win::SameTextAscii(uri, "urn:schemas-microsoft-com:rowset")) return Ns::kRowset;
+  if (win::SameTextAscii(uri, "#RowsetSchema")) return Ns::kRowsetSchema;
   return Ns::kOther;
 }
 
@@ -237,6 +232,28 @@ const Attribute* Element::Find(Ns n, std::string_view name) const {
 }
 
 std::optional<Document> ParseDocument(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
+
+std::optional<std::string> Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  auto unit = [&](std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(bytes[2 * i]), b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<std::uint32_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
+  };
+  const std::size_t count = bytes.size() / 2;
+  std::string out;
+  out.reserve(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 1 == count || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF) return std::nullopt;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(++i) - 0xDC00);
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      return std::nullopt;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
 
 std::string LineOf(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());

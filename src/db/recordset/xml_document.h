@@ -45,6 +45,9 @@ struct Document {
 // undeclared prefixes.
 std::optional<Document> ParseDocument(std::string_view text, std::string& error);
 
+// UTF-16 text (after its byte-order mark) as UTF-8; nullopt for an odd length or a broken surrogate pair.
+std::optional<std::string> Utf8FromUtf16(std::string_view bytes, bool bigEndian);
+
 // "line N" of an offset, for messages.
 std::string LineOf(std::string_view text, std::size_t offset);
 

@@ -26,42 +26,6 @@ struct XmlColumn {
   bool hidden = false;
 };
 
-// UTF-16 with a byte-order mark to UTF-8; false for an odd length or a broken surrogate pair.
-bool Utf8FromUtf16(std::string_view bytes, bool bigEndian, std::string& out) {
-  if (bytes.size() % 2 != 0) return false;
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(bytes[2 * i]), b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-    units[i] = static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
-  }
-  out.reserve(units.size() * 3);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t cp = units[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
-    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      return false;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return true;
-}
-
 bool IsTrue(const xml::Attribute* a) { return a && (a->value == "true" || a->value == "True" || a->value == "1"); }
 
 template <class Number>
@@ -304,14 +268,15 @@ class XmlReader {
 }  // namespace
 
 std::optional<Recordset> ReadXmlForm(std::string_view content, std::string& error) {
-  std::string converted;
+  std::optional<std::string> converted;
   const bool le = content.starts_with("\xFF\xFE"), be = content.starts_with("\xFE\xFF");
   if (le || be) {
-    if (!Utf8FromUtf16(content.substr(2), be, converted)) {
+    converted = xml::Utf8FromUtf16(content.substr(2), be);
+    if (!converted) {
       error = "XML recordset: broken UTF-16 text";
       return std::nullopt;
     }
-    content = converted;
+    content = *converted;
   } else if (content.starts_with("\xEF\xBB\xBF")) {
     content.remove_prefix(3);
   }

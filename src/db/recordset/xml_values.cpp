@@ -29,13 +29,6 @@ std::optional<std::string> Text(std::string_view utf8) {
   return std::string(utf8);
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
-}
-
 std::optional<std::string> Integer(std::string_view text, int adoType) {
   const bool negative = text.starts_with('-');
   if (negative) text.remove_prefix(1);
@@ -169,8 +162,8 @@ std::optional<std::string> Binary(std::string_view text) {
 }
 
 std::optional<std::string> Boolean(std::string_view text) {
-  if (SameAscii(text, "true") || text == "1") return "1";
-  if (SameAscii(text, "false") || text == "0") return "0";
+  if (win::SameTextAscii(text, "true") || text == "1") return "1";
+  if (win::SameTextAscii(text, "false") || text == "0") return "0";
   return std::nullopt;
 }
 
