@@ -72,7 +72,8 @@ class TADOQuery {
 
   const std::vector<Column>& Columns() const;
   bool HasField(std::string_view name) const;  // names compared without regard to case
-  // The current row's value as text; nullopt for NULL. Raises EDatabaseError for an unknown field.
+  // The current row's value as text; nullopt for NULL and when there is no row. Past the last row the
+  // cursor stays on it. Raises EDatabaseError for an unknown field.
   std::optional<std::string> Field(std::string_view name) const;
   // As Field, with NULL read as the empty text.
   std::string FieldAsString(std::string_view name) const;
