@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/Unt_Main.h"
+#include "installer/database/log_entries_win.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
 #include "support/standin.h"
@@ -37,6 +38,7 @@ class ConnectionsTest : public ::testing::Test {
     form_.CheckVersion(error);
     return error;
   }
+  testing_support::LogWriterLock logLock_;  // first in, last out
   StandinRoot root_;
   TfrmMain form_;
 };

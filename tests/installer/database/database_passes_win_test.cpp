@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/Unt_Main.h"
+#include "installer/database/log_entries_win.h"
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
@@ -65,6 +66,7 @@ class DatabasePassesTest : public ::testing::Test {
   }
   Rows Values(const std::string& source) { return root_.Query(source, "Acc_0001", "select a from t order by rowid"); }
 
+  testing_support::LogWriterLock logLock_;  // first in, last out
   StandinRoot root_;
   testing_support::ScratchDir dir_;
   TfrmMain form_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/Unt_Main.h"
+#include "installer/database/log_entries_win.h"
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
 #include "support/scratch.h"
@@ -47,6 +48,7 @@ class ScriptRunnerTest : public ::testing::Test {
   }
   Rows Values(const std::string& catalog) { return root_.Query(kServer, catalog, "select a from t order by rowid"); }
 
+  testing_support::LogWriterLock logLock_;  // first in, last out
   StandinRoot root_;
   ScratchDir dir_;
   TfrmMain form_;
@@ -55,9 +57,10 @@ class ScriptRunnerTest : public ::testing::Test {
 
 TEST_F(ScriptRunnerTest, FailedBatchIsRolledBackAndTheOthersCommit) {
   OpenList();
+  // the second batch's first two statements run before its third fails: the rollback undoes them
   const std::string script = Script("s.sql",
                                     "insert into t values(1)\r\nGO\r\n"
-                                    "insert into t values(2)\r\ninsert into t values(3)\r\ninsert into nosuch values(4)\r\nGO\r\n"
+                                    "insert into t values(2);\r\ninsert into t values(3);\r\ninsert into nosuch values(4)\r\nGO\r\n"
                                     "insert into t values(5)\r\n");
   EXPECT_EQ(Update({script}), "");
   EXPECT_EQ(Values("Acc_0001"), (Rows{{"1"}, {"5"}}));
