@@ -72,10 +72,31 @@ class TADOQuery {
 
   const std::vector<Column>& Columns() const;
   bool HasField(std::string_view name) const;  // names compared without regard to case
-  // The current row's value as text; nullopt for NULL. Raises EDatabaseError for an unknown field.
+  // The current row's value as text; nullopt for NULL and when there is no row. Past the last row the
+  // cursor stays on it. Raises EDatabaseError for an unknown field.
   std::optional<std::string> Field(std::string_view name) const;
   // As Field, with NULL read as the empty text.
   std::string FieldAsString(std::string_view name) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A statement with parameter markers (?) prepared once on an open connection and executed many times,
+// each time with one value per marker, in order: text (code page 936), which the server converts to
+// the column's type, or nullopt for NULL. The connection must outlive the command. Failures raise
+// EDatabaseError with the layer's message; a faulty statement may be refused by the constructor or,
+// where the driver defers the prepare, by the first Execute.
+class PreparedCommand {
+ public:
+  PreparedCommand(TADOConnection& connection, const std::string& commandText);
+  ~PreparedCommand();
+  PreparedCommand(const PreparedCommand&) = delete;
+  PreparedCommand& operator=(const PreparedCommand&) = delete;
+
+  void Execute(const std::vector<std::optional<std::string>>& values);
 
   struct Impl;
 
