@@ -9,6 +9,7 @@
 
 #include "installer/messages.h"
 #include "installer/single_instance.h"
+#include "support/host_programs.h"
 #include "support/paths.h"
 #include "support/scratch.h"
 #include "win/text.h"
@@ -153,6 +154,7 @@ TEST(ClaimSingleInstance, SecondClaimOfANameIsWarnedOtherNamesAreFree) {
 }
 
 TEST(SetupStartUp, SecondStartOfTheSameFileNameIsWarnedAndEndsWhileOtherNamesRun) {
+  testing_support::HostProgramsLock lock;  // each run asks about and ends the host programs that run
   ScratchDir first, second, other, otherCase, records;
   const std::string name = "PubSetup" + std::to_string(::GetCurrentProcessId()) + "_" +
                            std::to_string(::GetTickCount64() % 100000) + ".exe";
