@@ -22,11 +22,11 @@ struct Key {
 };
 
 struct PayloadFile {
-  std::string name;
+  std::string name{};
   bool isreg = false, isrun = false, isscript = false, isindex = false, isdata = false, iskeypath = false;
-  std::string path;     // written as given, e.g. "\bin"; empty for none
-  std::string key;      // comma list of key names
-  std::string segment;  // the RAR archive of the file (StoredRar, or an archive given as is)
+  std::string path{};     // written as given, e.g. "\bin"; empty for none
+  std::string key{};      // comma list of key names
+  std::string segment{};  // the RAR archive of the file (StoredRar, or an archive given as is)
 };
 
 struct Package {
