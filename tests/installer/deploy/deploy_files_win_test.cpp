@@ -234,14 +234,15 @@ TEST_F(DeployFilesTest, GreenInstallationRule) {
     EXPECT_EQ(ReadFileBytes(g + main), c.gMain);
     EXPECT_EQ(ReadFileBytes(n + main), c.nMain);
     EXPECT_EQ(ReadFileBytes(g2 + main), c.g2Main);
-    for (const std::string& h : {g, n, g2}) {
-      EXPECT_TRUE(win::FileExists(h + "RVC_Compress.MV")) << h;
+    const std::string keys = c.keys;
+    for (const auto& [name, h] : {std::pair{"g", g}, {"n", n}, {"g2", g2}}) {
+      const bool named = ("," + keys + ",").find("," + std::string(name) + ",") != std::string::npos;
+      EXPECT_EQ(win::FileExists(h + "RVC_Compress.MV"), named) << h;
       if (upper.find("_GREEN") != std::string::npos) {
         EXPECT_FALSE(win::FileExists(h + c.name)) << h;
       }
       EXPECT_FALSE(win::FileExists(h + c.name + ".MV")) << h;
     }
-    const std::string keys = c.keys;
     EXPECT_EQ(RunList().size(), static_cast<std::size_t>(std::count(keys.begin(), keys.end(), ',') + 1))
         << "every installation enters its target";
     form_->RunList->Clear();
@@ -293,7 +294,9 @@ TEST_F(DeployFilesTest, CompressedSegmentFromTheFixtures) {
   EXPECT_TRUE(win::FileExists(h1 + "after.txt"));
 }
 
+// One test for both cases: the log file admits one writer at a time.
 TEST_F(DeployFilesTest, ArchiverThatNeverProducesTheTarget) {
+  // the real archiver on a damaged segment: no target, 100 log entries, the run goes on
   const std::string h1 = AddKey("c01", "H1");
   const std::string h2 = AddKey("c02", "H2");
   WriteFileBytes(h2 + "a.txt", "old in the further installation");
@@ -307,12 +310,11 @@ TEST_F(DeployFilesTest, ArchiverThatNeverProducesTheTarget) {
   EXPECT_EQ(LogEntries(h1 + "a.txt"), 100);
   EXPECT_FALSE(win::FileExists(h2 + "a.txt")) << "the further installation loses its old target";
   EXPECT_TRUE(win::FileExists(h1 + "next.txt")) << "the run goes on";
-}
 
-TEST_F(DeployFilesTest, ArchiverStartedOnceAndRetriedOneHundredTimes) {
+  // a program that records its starts in place of the archiver: one start and 100 retries
   form_->svbjct1->DataObject.ReadData(ReadFileBytes(testing_support::BinaryDir() + "start_recorder.exe"));
-  const std::string h = AddKey("c01", "H 1");
-  ASSERT_EQ(Deploy({Stored({.name = "a b.txt", .key = "c01"})}), "");
+  const std::string h = AddKey("c03", "H 3");
+  ASSERT_EQ(Deploy({Stored({.name = "a b.txt", .key = "c03"})}), "");
   const Paths starts = Lines(h + "starts.txt");
   ASSERT_EQ(starts.size(), 2u * 101);
   const std::string expected = "start RVC_Compress.MV e -inul \"" + h + "a b.txt.MV\" \"" + h + "\"";
