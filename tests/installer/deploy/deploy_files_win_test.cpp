@@ -272,26 +272,38 @@ TEST_F(DeployFilesTest, ReadOnlyTargetReplacedByTheExtraction) {
   EXPECT_EQ(::GetFileAttributesW(win::Wide(h + "a.txt").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
 }
 
-TEST_F(DeployFilesTest, CompressedSegmentFromTheFixtures) {
-  const std::string h1 = AddKey("c01", "H1");
-  const std::string h2 = AddKey("c02", "H2");
-  const std::string rar = ReadFileBytes(testing_support::FixturePath("rar/junrar-ppm-preserved-maxmb0.rar"));
-  ASSERT_FALSE(rar.empty());
-  PayloadFile file{.name = "small_payload.txt", .key = "c01,c02"};
-  file.segment = rar;
-  ASSERT_EQ(Deploy({file, Stored({.name = "after.txt", .key = "c01"})}), "");
-  // size and CRC32 as the archive's file header records them (offsets 11 and 16 of the header at 20)
-  const auto le32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(rar[at + i])} << (8 * i);
-    return v;
+TEST_F(DeployFilesTest, CompressedSegmentsFromTheFixtures) {
+  const struct {
+    const char* why;
+    const char* fixture;
+    const char* name;
+  } kCases[] = {
+      {"PPMd", "rar/junrar-ppm-preserved-maxmb0.rar", "small_payload.txt"},
+      {"LZ with E8E9 and DELTA filters", "rar/libarchive-rar-filter.rar", "bsdcat.exe"},
   };
-  for (const std::string& h : {h1, h2}) {
-    const std::string text = ReadFileBytes(h + "small_payload.txt");
-    EXPECT_EQ(text.size(), le32(20 + 11)) << h;
-    EXPECT_EQ(mkpatch::Crc32(text), le32(20 + 16)) << h;
+  int round = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const std::string h1 = AddKey("c01", "C1_" + std::to_string(round));
+    const std::string h2 = AddKey("c02", "C2_" + std::to_string(round++));
+    const std::string rar = ReadFileBytes(testing_support::FixturePath(c.fixture));
+    ASSERT_FALSE(rar.empty());
+    PayloadFile file{.name = c.name, .key = "c01,c02"};
+    file.segment = rar;
+    ASSERT_EQ(Deploy({file, Stored({.name = "after.txt", .key = "c01"})}), "");
+    // size and CRC32 as the archive's file header records them (offsets 11 and 16 of the header at 20)
+    const auto le32 = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(rar[at + i])} << (8 * i);
+      return v;
+    };
+    for (const std::string& h : {h1, h2}) {
+      const std::string bytes = ReadFileBytes(h + c.name);
+      EXPECT_EQ(bytes.size(), le32(20 + 11)) << h;
+      EXPECT_EQ(mkpatch::Crc32(bytes), le32(20 + 16)) << h;
+    }
+    EXPECT_TRUE(win::FileExists(h1 + "after.txt"));
   }
-  EXPECT_TRUE(win::FileExists(h1 + "after.txt"));
 }
 
 // One test for both cases: the log file admits one writer at a time.
