@@ -149,24 +149,24 @@ TEST_F(DeployFilesTest, ScriptsBeforeAndAfterTheIndex) {
 TEST_F(DeployFilesTest, TwoKeysResolvingToOneFolder) {
   const std::string h = AddKey("c01", "H1");
   AddKey("c01b", "H1");
-  const std::string dll = ReadFileBytes(testing_support::BinaryDir() + "deploy_com_server.dll");
+  const std::string dll = ReadFileBytes(testing_support::BinaryDir() + "commark.dll");
   ASSERT_FALSE(dll.empty());
   ASSERT_EQ(Deploy({Stored({.name = "srv.dll", .isreg = true, .isrun = true, .key = "c01,c01b"}, dll)}), "");
   EXPECT_EQ(ReadFileBytes(h + "srv.dll"), dll);
   EXPECT_EQ(RunList(), (Paths{h + "srv.dll", h + "srv.dll"}));
-  EXPECT_EQ(Lines(h + "com_calls.txt"), (Paths{"register", "unregister", "register"}));
+  EXPECT_EQ(Lines(h + "srv.dll.log"), (Paths{"register", "unregister", "register"}));
 }
 
 TEST_F(DeployFilesTest, ComServerUnregisteredBeforeReplacedAndRegistered) {
   const std::string h1 = AddKey("c01", "H1");
   const std::string h2 = AddKey("c02", "H2");
-  const std::string dll = ReadFileBytes(testing_support::BinaryDir() + "deploy_com_server.dll");
+  const std::string dll = ReadFileBytes(testing_support::BinaryDir() + "commark.dll");
   WriteFileBytes(h1 + "srv.dll", dll);  // the old server
   ASSERT_EQ(Deploy({Stored({.name = "srv.dll", .isreg = true, .key = "c01,c02"}, dll + std::string(16, '\0'))}), "");
   EXPECT_EQ(ReadFileBytes(h1 + "srv.dll").size(), dll.size() + 16);
   EXPECT_EQ(ReadFileBytes(h2 + "srv.dll").size(), dll.size() + 16);
-  EXPECT_EQ(Lines(h1 + "com_calls.txt"), (Paths{"unregister", "register"}));
-  EXPECT_EQ(Lines(h2 + "com_calls.txt"), (Paths{"register"}));
+  EXPECT_EQ(Lines(h1 + "srv.dll.log"), (Paths{"unregister", "register"}));
+  EXPECT_EQ(Lines(h2 + "srv.dll.log"), (Paths{"register"}));
 }
 
 TEST_F(DeployFilesTest, ManagerProgram) {
@@ -396,6 +396,51 @@ TEST_F(DeployFilesTest, ManifestErrorsEndTheRunAtTheElement) {
     EXPECT_FALSE(win::FileExists(h + "b.txt"));
     EXPECT_FALSE(win::FileExists(h + "c.txt"));
   }
+}
+
+// The whole way: the builder's package file, read and parsed by the installer, keys mapped through
+// their installation keys, then deployed.
+TEST_F(DeployFilesTest, PackageFileReadBackAndDeployed) {
+  const std::string base1 = dir_ / "Host 1\\";
+  const std::string base2 = dir_ / "Host 2\\";
+  win::ForceDirectories(base1 + "Tax");
+  win::ForceDirectories(base2);
+  testing_support::SetRegString(reg_ / "i1", "Path", dir_ / "Host 1");  // without its trailing backslash
+  testing_support::SetRegString(reg_ / "i2", "Path", base2);
+  mkpatch::Package package;
+  package.image = ReadFileBytes(testing_support::BinaryDir() + "Setup.exe");
+  package.product = {"\xcb\xb0\xce\xf1", "3.1.0", "3.1", "1", "", "", false, "P 1", reg_.path()};  // 税务
+  package.keys = {{"c01", reg_ / "i1", "Tax"}, {"c02", reg_ / "i2", ""}, {"cX", reg_ / "none", ""}};
+  PayloadFile compressed{.name = "small_payload.txt", .key = "c01,c02"};
+  compressed.segment = ReadFileBytes(testing_support::FixturePath("rar/junrar-ppm-preserved-maxmb0.rar"));
+  package.files = {Stored({.name = "\xb2\xb9\xb6\xa1.sql", .isrun = true, .isscript = true, .key = "c01, c02,cX"}),  // 补丁.sql
+                   compressed,
+                   Stored({.name = "tool.exe", .isrun = true, .iskeypath = true, .path = "\\bin", .key = "c01"})};
+  std::string error;
+  const auto built = mkpatch::BuildPackage(package, error);
+  ASSERT_TRUE(built) << error;
+  const std::string file = dir_ / "Patch 1.exe";
+  WriteFileBytes(file, built->bytes);
+
+  form_->PackageStream->LoadFromFile(file);
+  pkg::XmlNode document;
+  const pkg::XmlNode* product = form_->ReadPackage(document, error);
+  ASSERT_TRUE(product) << error;
+  form_->LoadKeys(*product->FirstElement("Keys"), error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(DeployElement(*product->FirstElement("Files")), "");
+
+  EXPECT_EQ(Before(), (Paths{base1 + "Tax\\TaxPt\\\xb2\xb9\xb6\xa1.sql", base2 + "TaxPt\\\xb2\xb9\xb6\xa1.sql"}));
+  EXPECT_EQ(ReadFileBytes(base2 + "TaxPt\\\xb2\xb9\xb6\xa1.sql"), Content("\xb2\xb9\xb6\xa1.sql"));
+  // (the script index of a name beyond ASCII is left out: Wine's profile functions write the
+  // ANSI code page of the prefix, which is not 936 here)
+  EXPECT_TRUE(win::FileExists(base2 + "TaxPt\\TaxPtIdx.ini"));
+  EXPECT_EQ(ReadFileBytes(base1 + "Tax\\small_payload.txt").size(), 5399u);
+  EXPECT_EQ(ReadFileBytes(base2 + "small_payload.txt").size(), 5399u);
+  EXPECT_EQ(RunList(), (Paths{base1 + "bin\\tool.exe"}));
+  EXPECT_EQ(ReadFileBytes(base1 + "bin\\tool.exe"), Content("tool.exe"));
+  EXPECT_TRUE(win::FileExists(base1 + "RVC_Compress.MV"));
+  EXPECT_TRUE(win::FileExists(base1 + "Tax\\RVC_Compress.MV"));
 }
 
 TEST_F(DeployFilesTest, FilesWithoutCount) {
