@@ -105,11 +105,11 @@ class Started {
 class Deployment : public ::testing::Test {
  protected:
   void SetUp() override {
+    // svbjct1 comes from the form resource linked into the test program: the carried archiver
     form_ = std::make_unique<TfrmMain>();
-    form_->svbjct1 = std::make_unique<TSaveObject>(form_.get());
     archiver_ = ArchiverBytes();
     ASSERT_FALSE(archiver_.empty()) << "the carried archiver is missing";
-    form_->svbjct1->DataObject.ReadData(archiver_);
+    ASSERT_EQ(form_->svbjct1->DataObject.Store().Bytes(), archiver_);
     form_->PatchName = "P 1";
     form_->ProductVersion = "3.1.0";
   }
