@@ -5,9 +5,9 @@
 // as the fourth argument says (default yes), any other box OK (or Cancel when it has no OK button).
 // Before answering, it appends one record per box to <record file>, UTF-8, one line each:
 //   <process id> TAB <icon> TAB <answer> TAB <caption> TAB <text> CR LF
-// <icon> is information, warning, question, error (the system icon closest to the pixels that the
-// box's icon control shows, each drawn at that size on the box's background) or none (the control
-// holds no icon); <answer> is ok, cancel, yes or no.
+// <icon> is information, warning, question, error or none: the system icon that the box's icon
+// control holds, compared inside the box's process by boxhook.dll, which must lie beside this program;
+// <answer> is ok, cancel, yes or no.
 // In caption and text a backslash is written as \\, a tab as \t, CR as \r and LF as \n.
 // Ends with exit code 0 once <count> boxes were answered, 1 when <timeout ms> passed first, 2 on a
 // bad command line.
@@ -63,100 +63,32 @@ bool IsIconStatic(HWND hwnd) {
   return ClassName(hwnd) == L"Static" && (::GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
 }
 
-// Pixels (BGRA) of a screen rectangle, or of an icon drawn on a background colour.
-std::vector<DWORD> Capture(int width, int height, const RECT* screen, HICON icon, COLORREF background) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screenDc = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screenDc);
-  HBITMAP bitmap = ::CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  if (screen) {
-    ::BitBlt(memory, 0, 0, width, height, screenDc, screen->left, screen->top, SRCCOPY);
-  } else {
-    HBRUSH brush = ::CreateSolidBrush(background);
-    const RECT all{0, 0, width, height};
-    ::FillRect(memory, &all, brush);
-    ::DeleteObject(brush);
-    ::DrawIconEx(memory, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
-  }
-  ::GdiFlush();
-  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screenDc);
-  return pixels;
-}
-
-unsigned long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
-  unsigned long long sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift = 0; shift < 24; shift += 8)
-      sum += static_cast<unsigned long long>(std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                                      static_cast<int>((b[i] >> shift) & 0xFF)));
-  return sum;
-}
-
-// Whether a visible window above the box in the z-order overlaps the screen rectangle.
-bool Covered(HWND box, const RECT& screen) {
-  for (HWND above = ::GetWindow(box, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
-    RECT rect{}, overlap{};
-    if (::IsWindowVisible(above) && ::GetWindowRect(above, &rect) && ::IntersectRect(&overlap, &rect, &screen))
-      return true;
-  }
-  return false;
-}
-
-// The system icon that the box shows: the closest in pixels. Empty when the icon is not painted yet.
+// The system icon that the box shows, asked inside the box's process: a message hook there loads
+// boxhook.dll (beside this program), which compares the icon control's icon with the system icons and
+// leaves the answer as a property of the box. Empty when no answer came.
 std::wstring IconKind(HWND box) {
-  HWND iconControl = nullptr;
-  for (HWND child : Children(box))
-    if (IsIconStatic(child) && ::IsWindowVisible(child)) iconControl = child;
-  DWORD_PTR icon = 0;  // the handle is the other process's; only whether there is one tells here
-  if (!iconControl || !::SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon) || !icon)
-    return L"none";
-  RECT rect{};
-  ::GetClientRect(iconControl, &rect);
-  const int width = rect.right, height = rect.bottom;
-  if (width <= 0 || height <= 0) return L"none";
-  POINT origin{0, 0};
-  ::ClientToScreen(iconControl, &origin);
-  const RECT screen{origin.x, origin.y, origin.x + width, origin.y + height};
-  if (Covered(box, screen)) {  // another window (say another box) lies over the icon: raise the box, try again
-    ::SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return std::wstring();
-  }
-  const std::vector<DWORD> shown = Capture(width, height, &screen, nullptr, 0);
-  bool uniform = true;
-  for (DWORD pixel : shown) uniform = uniform && (pixel & 0xFFFFFF) == (shown[0] & 0xFFFFFF);
-  if (uniform) return std::wstring();  // not painted yet
-  ::Sleep(200);
-  if (Capture(width, height, &screen, nullptr, 0) != shown || Covered(box, screen))
-    return std::wstring();  // still being painted, or covered meanwhile
-  const DWORD corner = shown[0];
-  const COLORREF background = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
-  const struct {
-    LPCWSTR id;
-    const wchar_t* kind;
-  } kIcons[] = {{IDI_INFORMATION, L"information"}, {IDI_WARNING, L"warning"}, {IDI_QUESTION, L"question"},
-                {IDI_ERROR, L"error"}};
-  std::wstring best;
-  unsigned long long bestDistance = ~0ull;
-  for (const auto& icon : kIcons) {
-    const unsigned long long distance =
-        Distance(shown, Capture(width, height, nullptr, ::LoadIconW(nullptr, icon.id), background));
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = icon.kind;
+  wchar_t pathW[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, pathW, MAX_PATH);
+  std::wstring dllW(pathW, length);
+  dllW = dllW.substr(0, dllW.rfind(L'\\') + 1) + L"boxhook.dll";
+  HMODULE hookModule = ::LoadLibraryW(dllW.c_str());
+  if (!hookModule) return std::wstring();
+  const auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(hookModule, "BoxHookProc")));
+  HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, hookModule, ::GetWindowThreadProcessId(box, nullptr))
+                    : nullptr;
+  INT_PTR kind = 0;
+  if (hook) {
+    ::RemovePropW(box, L"boxwatch icon");
+    ::PostMessageW(box, ::RegisterWindowMessageW(L"boxwatch icon query"), 0, 0);
+    for (int i = 0; i < 50 && kind == 0; ++i) {
+      ::Sleep(50);
+      kind = reinterpret_cast<INT_PTR>(::GetPropW(box, L"boxwatch icon"));
     }
+    ::UnhookWindowsHookEx(hook);
   }
-  return best;
+  ::FreeLibrary(hookModule);
+  const wchar_t* const kKinds[] = {L"", L"information", L"warning", L"question", L"error", L"none"};
+  return kind >= 0 && kind <= 5 ? kKinds[kind] : L"none";
 }
 
 std::wstring Escaped(const std::wstring& textW) {
@@ -205,7 +137,7 @@ std::vector<HWND> VisibleBoxes(DWORD processId) {
   return search.boxes;
 }
 
-// Records and answers one box; false when it is not ready yet (icon not painted).
+// Records and answers one box; false when its icon could not be told yet.
 bool Answer(HWND box, const Options& options) {
   HWND text = nullptr;
   HWND ok = nullptr, cancel = nullptr, yes = nullptr, no = nullptr;

@@ -90,10 +90,11 @@ struct BoxRecord {
   std::string icon, answer, caption, text;  // caption and text UTF-8, escaped as boxwatch writes them
 };
 
-// Runs boxwatch on the boxes of one process: reads and answers one box with OK.
+// Runs boxwatch on the boxes of one process: reads and answers one box.
 BoxRecord WatchOneBox(const ScratchDir& dir, DWORD processId) {
   const std::string records = dir / ("boxes" + std::to_string(processId) + ".txt");
-  Started watch = Start("\"" + testing_support::BinaryDir() + "boxwatch.exe\" \"" + records + "\" 1 30000 yes " +
+  // a question is answered No: the run then ends without touching running programs of other tests
+  Started watch = Start("\"" + testing_support::BinaryDir() + "boxwatch.exe\" \"" + records + "\" 1 30000 no " +
                         std::to_string(processId));
   EXPECT_TRUE(watch.process);
   if (!watch.process) return {};

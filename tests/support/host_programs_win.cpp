@@ -1,5 +1,6 @@
 // Fake host programs and the lock of the tests that run them.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 
@@ -7,6 +8,7 @@
 #include "support/paths.h"
 #include "support/scratch.h"
 #include "win/text.h"
+#include "win/unique_handle.h"
 
 namespace testing_support {
 namespace {
@@ -19,6 +21,16 @@ std::wstring ModeArgument(FakeHostProgram::Mode mode) {
     case FakeHostProgram::Mode::kNoWindow: return L"nowindow";
   }
   return L"nowindow";
+}
+
+// True once a process snapshot lists `processId` under its file name.
+bool Listed(DWORD processId, const std::wstring& fileNameW) {
+  win::UniqueHfile snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL ok = ::Process32FirstW(snapshot.get(), &entry); ok; ok = ::Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ProcessID == processId && ::lstrcmpiW(entry.szExeFile, fileNameW.c_str()) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -47,6 +59,8 @@ FakeHostProgram::FakeHostProgram(const ScratchDir& dir, const std::string& fileN
     return;
   ::CloseHandle(info.hThread);
   process_ = info.hProcess;
+  // a new process shows in a snapshot under its name only once it has started: up to 10 s
+  for (int i = 0; i < 1000 && !Listed(info.dwProcessId, win::Wide(fileName)); ++i) ::Sleep(10);
   if (mode == Mode::kNoWindow) return;
   for (int i = 0; i < 1000 && !window_; ++i) {  // up to 10 s for the window to appear
     window_ = reinterpret_cast<LONG_PTR>(::FindWindowW(L"SetupTestsFakeHost", titleW.c_str()));

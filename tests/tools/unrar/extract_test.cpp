@@ -1,0 +1,259 @@
+// Every fixture archive extracts with the CRCs its README lists; negatives and corrupted copies are
+// refused without a file being committed.
+#include "unrar/rar/extract.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "support/paths.h"
+#include "unrar/rar/archive.h"
+#include "unrar/rar/crc32.h"
+#include "win/text.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+  std::ifstream in(testing_support::FixturePath("rar/" + name), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Extracted {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Keeps committed files in memory; counts begun and discarded ones.
+class MemorySink : public rar::FileSink {
+ public:
+  bool Begin(const std::string& name) override {
+    current_ = {name, {}};
+    ++begun;
+    return true;
+  }
+  bool Write(const uint8_t* data, std::size_t size) override {
+    current_.bytes.insert(current_.bytes.end(), data, data + size);
+    return true;
+  }
+  bool Commit() override {
+    files.push_back(std::move(current_));
+    return true;
+  }
+  void Discard() override { ++discarded; }
+
+  std::vector<Extracted> files;
+  int begun = 0, discarded = 0;
+
+ private:
+  Extracted current_;
+};
+
+struct ListedMember {
+  std::string baseName;  // code page 936
+  uint64_t size;
+  uint32_t crc;
+};
+
+// The member tables of the fixtures' README: "### `file`" sections with rows
+// "| # | `name` | dir | ver | method | packed | size | crc | first block |".
+std::map<std::string, std::vector<ListedMember>> ReadmeMembers() {
+  std::ifstream in(testing_support::FixturePath("rar/README.md"));
+  std::map<std::string, std::vector<ListedMember>> result;
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.rfind("### `", 0) == 0) {
+      current = line.substr(5, line.find('`', 5) - 5);
+      result[current];
+      continue;
+    }
+    if (current.empty() || line.rfind("| ", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(win::Trim(cell));
+    if (cells.size() < 8 || cells[0].empty() || !isdigit(static_cast<unsigned char>(cells[0][0]))) continue;
+    if (cells[2] == "d" || cells[7].find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    std::string name = cells[1].substr(1, cells[1].size() - 2);
+    name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    result[current].push_back({win::NarrowFromUtf8(name).value_or("?"), std::stoull(cells[6]),
+                               static_cast<uint32_t>(std::stoul(cells[7], nullptr, 16))});
+  }
+  return result;
+}
+
+TEST(ExtractAll, EveryFixtureMatchesItsListedCrcs) {
+  const auto listed = ReadmeMembers();
+  ASSERT_GE(listed.size(), 30u);
+  for (const auto& [file, members] : listed) {
+    if (file.rfind("negative-", 0) == 0) continue;
+    SCOPED_TRACE(file);
+    MemorySink sink;
+    const rar::ExtractReport report = rar::ExtractAll(ReadFixture(file), sink);
+    EXPECT_TRUE(report.Ok()) << (report.errors.empty() ? "" : report.errors[0]);
+    ASSERT_EQ(sink.files.size(), members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      // plain names come as stored (one fixture holds UTF-8 there)
+      EXPECT_TRUE(sink.files[i].name == members[i].baseName || win::NarrowFromUtf8(sink.files[i].name) == members[i].baseName)
+          << sink.files[i].name;
+      EXPECT_EQ(sink.files[i].bytes.size(), members[i].size);
+      EXPECT_EQ(rar::Crc32(0, sink.files[i].bytes.data(), sink.files[i].bytes.size()), members[i].crc) << i;
+    }
+  }
+}
+
+TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
+  const struct {
+    const char* file;
+    const char* error;  // part of the first error
+    int extracted;
+  } kCases[] = {
+      {"negative-rar5-stored.rar", "RAR 5", 0},
+      {"negative-sharpcompress-Rar15.rar", "unsupported compression version", 0},
+      {"negative-libarchive-rar-invalid1.rar", "truncated", 0},
+      {"negative-junrar-audio-filter-noncanonical.rar", "not a standard one", 1},  // LICENSE.txt still extracts
+      {"negative-junrar-void-dist-v29.rar", "before the start", 0},
+      {"negative-junrar-void-dist-v20.rar", "before the start", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    MemorySink sink;
+    const rar::ExtractReport report = rar::ExtractAll(ReadFixture(c.file), sink);
+    ASSERT_FALSE(report.Ok());
+    EXPECT_NE(report.errors[0].find(c.error), std::string::npos) << report.errors[0];
+    EXPECT_EQ(report.extracted, c.extracted);
+    EXPECT_EQ(static_cast<int>(sink.files.size()), c.extracted);
+    EXPECT_EQ(sink.begun - sink.discarded, c.extracted);
+  }
+}
+
+// libarchive-rar-noeof.rar with header flags added: the main header at 7, the file header at 20.
+std::vector<uint8_t> WithFlags(std::size_t headerAt, uint16_t flags) {
+  std::vector<uint8_t> data = ReadFixture("libarchive-rar-noeof.rar");
+  data[headerAt + 3] |= static_cast<uint8_t>(flags);
+  data[headerAt + 4] |= static_cast<uint8_t>(flags >> 8);
+  const std::size_t size = data[headerAt + 5] | data[headerAt + 6] << 8;
+  const uint32_t crc = rar::Crc32(0, data.data() + headerAt + 2, size - 2);
+  data[headerAt] = static_cast<uint8_t>(crc);
+  data[headerAt + 1] = static_cast<uint8_t>(crc >> 8);
+  return data;
+}
+
+TEST(ExtractAll, RefusesEncryptedAndSplitArchives) {
+  const struct {
+    const char* why;
+    std::vector<uint8_t> data;
+    const char* error;
+  } kCases[] = {
+      {"intact", WithFlags(20, 0), nullptr},
+      {"encrypted file", WithFlags(20, 0x0004), "encrypted file"},
+      {"continued from the previous volume", WithFlags(20, 0x0001), "another volume"},
+      {"continued in the next volume", WithFlags(20, 0x0002), "another volume"},
+      {"volume of a set", WithFlags(7, 0x0001), "multi-volume"},
+      {"encrypted headers", WithFlags(7, 0x0080), "encrypted archive headers"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    MemorySink sink;
+    const rar::ExtractReport report = rar::ExtractAll(c.data, sink);
+    EXPECT_EQ(report.Ok(), c.error == nullptr);
+    EXPECT_EQ(sink.files.size(), c.error ? 0u : 1u);
+    if (c.error) {
+      EXPECT_NE(report.errors.at(0).find(c.error), std::string::npos) << report.errors[0];
+    }
+  }
+}
+
+// Whatever a damaged copy yields, a committed file is never different from the intact one.
+void ExpectNoCorruptFile(const std::vector<uint8_t>& damaged, const std::vector<Extracted>& intact, int& failures) {
+  MemorySink sink;
+  const rar::ExtractReport report = rar::ExtractAll(damaged, sink);
+  if (!report.Ok()) ++failures;
+  EXPECT_EQ(sink.begun - sink.discarded, static_cast<int>(sink.files.size()));
+  for (const Extracted& got : sink.files) {
+    bool same = false;
+    for (const Extracted& want : intact) same |= got.name == want.name && got.bytes == want.bytes;
+    EXPECT_TRUE(same) << got.name;
+  }
+}
+
+TEST(ExtractAll, DamagedCopiesNeverCommitACorruptFile) {
+  const struct {
+    const char* file;
+    const char* what;
+  } kCases[] = {
+      {"libarchive-rar-noeof.rar", "stored"},
+      {"libarchive-rar-compress-normal.rar", "LZ"},
+      {"ssokolow-testfile.rar3.rr.rar", "PPMd"},
+      {"junrar-rar4-solid.rar", "solid LZ"},
+      {"rarfile-rar2-unix-owner.rar", "unpack 20"},
+      {"junrar-BoatModernEnglish-audio-text-unpack30.rar", "AUDIO filter and PPMd"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> original = ReadFixture(c.file);
+    MemorySink intact;
+    ASSERT_TRUE(rar::ExtractAll(original, intact).Ok());
+    // Flips inside the headers and data of the members; blocks after them (recovery record, old
+    // sub-blocks) are not checked by design.
+    rar::Archive archive;
+    ASSERT_EQ(rar::ReadArchive(original, archive), "");
+    const std::size_t end = static_cast<std::size_t>(archive.members.back().dataOffset + archive.members.back().packSize);
+    int failures = 0, copies = 0;
+    const std::size_t step = std::max<std::size_t>(1, end / 97);
+    for (std::size_t at = 0; at < end; at += step, ++copies) {
+      std::vector<uint8_t> flipped = original;
+      flipped[at] ^= 0x5A;
+      ExpectNoCorruptFile(flipped, intact.files, failures);
+    }
+    // Most flips are noticed; the others leave the output intact (a PPMd memory size that is still
+    // large enough, a byte the range decoder reads ahead but does not need).
+    EXPECT_GT(failures * 4, copies * 3) << c.what;
+    int truncatedFailures = 0;
+    for (std::size_t keep : {std::size_t{3}, std::size_t{20}, end / 3, end / 2, end - 1}) {
+      ExpectNoCorruptFile(std::vector<uint8_t>(original.begin(), original.begin() + static_cast<long>(keep)),
+                          intact.files, truncatedFailures);
+    }
+    EXPECT_EQ(truncatedFailures, 5);
+  }
+}
+
+TEST(ExtractAll, LimitsAreCheckedBeforeAllocating) {
+  const struct {
+    const char* file;
+    rar::DecoderLimits limits;
+    const char* error;
+  } kCases[] = {
+      {"libarchive-rar-binary-data.rar", {1u << 20, 256}, "dictionary size above the limit"},  // 2 MiB declared
+      {"libarchive-rar-compress-best.rar", {4u << 20, 16}, "PPMd model memory above the limit"},  // 25 MiB
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    MemorySink sink;
+    const rar::ExtractReport report = rar::ExtractAll(ReadFixture(c.file), sink, c.limits);
+    ASSERT_FALSE(report.Ok());
+    EXPECT_NE(report.errors[0].find(c.error), std::string::npos) << report.errors[0];
+  }
+}
+
+TEST(BaseName, DropsFolderParts) {
+  const struct {
+    const char* why;
+    std::string name, base;
+  } kCases[] = {
+      {"plain", "a.txt", "a.txt"},
+      {"backslash folders", "dir\\sub\\a.txt", "a.txt"},
+      {"slash folders", "dir/a.txt", "a.txt"},
+      {"drive", "c:a.txt", "a.txt"},
+      {"parent only", "dir\\..", ""},
+      {"empty", "", ""},
+      {"trail byte 0x5C of a double-byte character", "\xD7\x5C.txt" /* 乗 */, "\xD7\x5C.txt"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(rar::BaseName(c.name), c.base);
+  }
+}
+
+}  // namespace
