@@ -39,6 +39,7 @@ inline constexpr char kSegmentPrefix[] = "文件";                 // + name +
 inline constexpr char kSegmentOutside[] = "的数据段超出补丁包：位置";  // + position + kSegmentSize + size + kSegmentTotal + package size
 inline constexpr char kSegmentSize[] = "，长度";
 inline constexpr char kSegmentTotal[] = "，补丁包长度";
+inline constexpr char kSegmentEmpty[] = "的数据段长度为0";   // kSegmentPrefix + name + this
 
 // File deployment.
 inline constexpr char kFailedSuffix[] = "失败！";

@@ -1,10 +1,167 @@
-// Placeholder until file deployment lands.
-#include <stdexcept>
-
+// DeployFiles: every File element of the manifest into each installation that its key list names.
 #include "installer/Unt_Main.h"
+#include "installer/Unt_Pb.h"
+#include "installer/deploy/deploy_rules.h"
+#include "installer/deploy/file_ops.h"
+#include "installer/host/host_facts.h"
+#include "installer/messages.h"
+#include "installer/package/attributes.h"
+#include "installer/step_error.h"
+#include "pub/Unt_Pub.h"
+#include "vcl/application.h"
+#include "win/file.h"
+#include "win/text.h"
 
-void TfrmMain::DeployFiles(TPbFrm&, const pkg::XmlNode&, std::string&) { throw std::logic_error("DeployFiles"); }
-void TfrmMain::ExtractSegment(vcl::TMemoryStream&, const std::string&, const std::string&) {
-  throw std::logic_error("ExtractSegment");
+namespace {
+
+// The attributes of one File element, read before any installation is served.
+struct FileEntry {
+  std::string name, upperName, path, key;
+  int position = 0, size = 0;
+  bool isreg = false, isrun = false, isscript = false, isindex = false, isdata = false, iskeypath = false;
+};
+
+std::string SegmentError(const FileEntry& file, std::string_view detail) {
+  return pkg::ManifestError(std::string(msg::kSegmentPrefix) + file.name + std::string(detail));
 }
-void TfrmMain::RunDeployedPrograms() { throw std::logic_error("RunDeployedPrograms"); }
+
+// False, with the manifest error set, for a missing or malformed attribute or a segment that does not
+// lie wholly inside the package. A segment of 0 bytes holds no archive: also a manifest error.
+bool ReadFileEntry(const pkg::XmlNode& element, std::size_t packageSize, FileEntry& file, std::string& error) {
+  if (!pkg::ReadText(element, "name", file.name, error) || !pkg::ReadText(element, "path", file.path, error) ||
+      !pkg::ReadNumber(element, "position", file.position, error) ||
+      !pkg::ReadNumber(element, "size", file.size, error) || !pkg::ReadText(element, "key", file.key, error))
+    return false;
+  file.upperName = win::UpperAscii(file.name);
+  file.isreg = pkg::ReadFlag(element, "isreg");
+  file.isrun = pkg::ReadFlag(element, "isrun");
+  file.isscript = pkg::ReadFlag(element, "isscript");
+  file.isindex = pkg::ReadFlag(element, "isindex");
+  file.isdata = pkg::ReadFlag(element, "isdata");
+  file.iskeypath = pkg::ReadFlag(element, "iskeypath");
+  if (!deploy::SegmentInside(file.position, file.size, packageSize)) {
+    SetError(error, SegmentError(file, std::string(msg::kSegmentOutside) + win::IntToStr(file.position) +
+                                           msg::kSegmentSize + win::IntToStr(file.size) + msg::kSegmentTotal +
+                                           win::IntToStr(static_cast<long long>(packageSize))));
+    return false;
+  }
+  if (file.size == 0) {
+    SetError(error, SegmentError(file, msg::kSegmentEmpty));
+    return false;
+  }
+  return true;
+}
+
+bool IsGreenInstallation(const TfrmMain& form, const std::string& key) {
+  return ReadRegString(form.KeyRegKeys->Values(key), host::kIsGreen) == "1";
+}
+
+// Ends the running program that `putName` names, copies `from` over it in `folder`; true when copied.
+bool PutInPlace(const std::string& from, const std::string& folder, std::string_view putName) {
+  const std::string name(putName);
+  if (IsProcessRunning(name)) KillProcess(name);
+  return deploy::CopyFileReplacing(from, folder + name);
+}
+
+// A further installation of the element: a copy of the first copy. For the four program files of the
+// green-installation rule the installation's own ISGreen value decides, as for the first one: a file
+// the rule keeps out is left alone, and a green program is put in place from the first copy (which
+// then is the program put in place by the first installation).
+void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, const std::string& key,
+                               const std::string& targetFolder, const std::string& target,
+                               const std::string& firstCopy) {
+  const deploy::GreenRule rule =
+      deploy::IsGreenProgram(file.upperName) ? deploy::ApplyGreenRule(file.upperName, IsGreenInstallation(form, key))
+                                             : deploy::GreenRule::kDeploy;
+  if (rule == deploy::GreenRule::kKeepOut) return;
+  if (rule == deploy::GreenRule::kPutInPlace) {
+    const std::string putName(deploy::PutInPlaceName(file.upperName));
+    if (!win::SameTextAscii(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName);
+    if (win::FileExists(target)) win::RemoveFile(target);
+    return;
+  }
+  if (!win::SameTextAscii(target, firstCopy)) {
+    if (win::FileExists(target)) win::RemoveFile(target);
+    deploy::CopyFileReplacing(firstCopy, target);
+  }
+  if (file.isreg) RegisterServerDll(target);
+}
+
+// Serves installation `key` of one element (steps a to m); `firstCopy` is the element's first copy.
+void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string& key,
+                              vcl::TMemoryStream& segment, std::string& firstCopy) {
+  const std::string folder = form.KeyFolders->Values(file.iskeypath ? "KEY" + key : key);
+  if (folder.empty()) return;
+
+  const std::string archiver = folder + host::kArchiverFile;
+  if (!win::FileExists(archiver)) form.svbjct1->SaveToFile(archiver);
+
+  if (!file.isscript && (file.isdata || file.isindex) && !firstCopy.empty()) return;
+  const std::string targetFolder = deploy::TargetFolder(folder, {file.isscript, file.isdata, file.isindex},
+                                                        form.TemplateMode, form.PatchName, file.path);
+  vcl::Application.ProcessMessages();
+  if (!win::DirectoryExists(targetFolder)) win::ForceDirectories(targetFolder);
+  const std::string target = targetFolder + file.name;
+
+  if (file.isindex) form.IndexFileName = target;
+  if (file.isrun) {
+    if (file.isscript) {
+      (form.IndexFileName.empty() ? form.ScriptsBeforeIndex : form.ScriptsAfterIndex)->Add(target);
+      if (!form.TemplateMode)
+        WriteIniString(targetFolder + host::kScriptIndexFile, form.ProductVersion, file.name, file.name);
+    } else {
+      form.RunList->Add(target);
+    }
+  }
+  if (file.upperName == host::kManagerUpper) {
+    if (IsProcessRunning(host::kManager)) KillProcess(host::kManager);
+    if (!form.QuietMode) form.RunList->Add(target);
+  }
+  if (file.isreg && win::FileExists(target)) UnregisterServerDll(target);
+
+  if (!firstCopy.empty()) {
+    CopyToFurtherInstallation(form, file, key, targetFolder, target, firstCopy);
+    vcl::Application.ProcessMessages();
+    return;
+  }
+
+  segment.Clear();
+  form.PackageStream->SetPosition(static_cast<std::size_t>(file.position));
+  const bool green = IsGreenInstallation(form, key);
+  const deploy::GreenRule rule = deploy::ApplyGreenRule(file.upperName, green);
+  if (rule == deploy::GreenRule::kKeepOut) return;
+  segment.CopyFrom(*form.PackageStream, static_cast<std::size_t>(file.size));
+  form.ExtractSegment(segment, archiver, target);
+  if (file.isreg) RegisterServerDll(target);
+  firstCopy = target;
+
+  if (rule == deploy::GreenRule::kPutInPlace) {
+    const std::string_view putName = deploy::PutInPlaceName(file.upperName);
+    // further green installations copy the program put in place; the target itself goes
+    if (PutInPlace(target, targetFolder, putName)) firstCopy = targetFolder + std::string(putName);
+    if (win::FileExists(target)) win::RemoveFile(target);
+  }
+  vcl::Application.ProcessMessages();
+}
+
+}  // namespace
+
+void TfrmMain::DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::string& error) {
+  IndexFileName.clear();
+  int count = 0;
+  if (!pkg::ReadNumber(files, "count", count, error)) return;
+  if (count == 0) return;
+
+  progress.SetRange(count);
+  vcl::TMemoryStream segment;
+  vcl::TStringList keyNames;
+  int counter = 0;
+  for (const pkg::XmlNode& element : files.children) {
+    progress.SetStep(std::string(), ++counter);
+    FileEntry file;
+    if (!ReadFileEntry(element, PackageStream->Size(), file, error)) return;
+    keyNames.SetCommaText(win::Trim(file.key));
+    std::string firstCopy;
+    for (const std::string& key : keyNames.Items()) ServeInstallation(*this, file, key, segment, firstCopy);
+  }
+}
