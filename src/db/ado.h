@@ -84,4 +84,24 @@ class TADOQuery {
   std::unique_ptr<Impl> impl_;
 };
 
+// A statement with parameter markers (?) prepared once on an open connection and executed many times,
+// each time with one value per marker, in order: text (code page 936), which the server converts to
+// the column's type, or nullopt for NULL. The connection must outlive the command. Failures raise
+// EDatabaseError with the layer's message; a faulty statement may be refused by the constructor or,
+// where the driver defers the prepare, by the first Execute.
+class PreparedCommand {
+ public:
+  PreparedCommand(TADOConnection& connection, const std::string& commandText);
+  ~PreparedCommand();
+  PreparedCommand(const PreparedCommand&) = delete;
+  PreparedCommand& operator=(const PreparedCommand&) = delete;
+
+  void Execute(const std::vector<std::optional<std::string>>& values);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace db

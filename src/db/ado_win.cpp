@@ -4,6 +4,7 @@
 #include "db/ado.h"
 
 #include "db/connection_string.h"
+#include "db/connection_impl_win.h"
 #include "db/odbc_win.h"
 #include "vcl/exceptions.h"
 #include "win/text.h"
@@ -14,54 +15,24 @@
 
 namespace db {
 
-inline constexpr char kEmptyCommand[] = "Command text was not set for the command object.";
-inline constexpr char kNotConnected[] = "Connection is closed.";
-inline constexpr char kNoResultSet[] = "CommandText does not return a result set";
-
-struct TADOConnection::Impl {
-  odbc::UniqueSqlEnv env;
-  odbc::DbConnection dbc;
-  bool inTransaction = false;
+void TADOConnection::Impl::Run(const std::string& text, odbc::Rowset* rowset) {
+  if (text.empty()) throw vcl::EDatabaseError(kEmptyCommand);
+  const SQLHDBC handle = Handle();
+  bool columns = false;
 #ifdef SETUP_SQL_STANDIN
-  std::string instanceFolder;
-#endif
-
-  SQLHDBC Handle() const {
-    if (!dbc.connected()) throw vcl::EDatabaseError(kNotConnected);
-    return dbc.get();
-  }
-  void SetAutoCommit(bool on) {
-    odbc::Check(::SQLSetConnectAttrW(Handle(), SQL_ATTR_AUTOCOMMIT,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
-          SQL_HANDLE_DBC, dbc.get());
-  }
-  void EndTransaction(SQLSMALLINT completion) {
-    const SQLRETURN rc = ::SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
-    const std::string message = SQL_SUCCEEDED(rc) ? std::string() : odbc::DiagMessage(SQL_HANDLE_DBC, dbc.get(), rc);
-    inTransaction = false;
-    SetAutoCommit(true);
-    if (!message.empty()) throw vcl::EDatabaseError(message);
-  }
-  // Sends a command; with `rowset`, its rows are fetched (EDatabaseError when it returns none).
-  void Run(const std::string& text, odbc::Rowset* rowset) {
-    if (text.empty()) throw vcl::EDatabaseError(kEmptyCommand);
-    const SQLHDBC handle = Handle();
-    bool columns = false;
-#ifdef SETUP_SQL_STANDIN
-    for (const standin::Step& step : standin::TranslateCommand(text, standin::ListCatalogs(instanceFolder))) {
-      if (!step.unlessRows.empty()) {
-        odbc::Rowset probe;
-        odbc::ExecDirect(handle, win::Wide(step.unlessRows), &probe);
-        if (!probe.rows.empty()) continue;
-      }
-      columns = odbc::ExecDirect(handle, win::Wide(step.sql), columns ? nullptr : rowset) || columns;
+  for (const standin::Step& step : standin::TranslateCommand(text, standin::ListCatalogs(instanceFolder))) {
+    if (!step.unlessRows.empty()) {
+      odbc::Rowset probe;
+      odbc::ExecDirect(handle, win::Wide(step.unlessRows), &probe);
+      if (!probe.rows.empty()) continue;
     }
-#else
-    columns = odbc::ExecDirect(handle, win::Wide(text), rowset);
-#endif
-    if (rowset && !columns) throw vcl::EDatabaseError(kNoResultSet);
+    columns = odbc::ExecDirect(handle, win::Wide(step.sql), columns ? nullptr : rowset) || columns;
   }
-};
+#else
+  columns = odbc::ExecDirect(handle, win::Wide(text), rowset);
+#endif
+  if (rowset && !columns) throw vcl::EDatabaseError(kNoResultSet);
+}
 
 TADOConnection::TADOConnection() : impl_(std::make_unique<Impl>()) {}
 TADOConnection::~TADOConnection() = default;

@@ -32,6 +32,7 @@ void DbConnection::Connect(SQLHENV env, const std::wstring& odbcStringW, int log
     throw vcl::EDatabaseError(message);
   }
   connected_ = true;
+  ++generation_;
 }
 
 void DbConnection::Disconnect() noexcept {

@@ -38,10 +38,13 @@ class DbConnection {
   void Disconnect() noexcept;
   bool connected() const { return connected_; }
   SQLHDBC get() const { return dbc_.get(); }
+  // Changes with every connect: statements allocated under an older one were freed by the disconnect.
+  unsigned generation() const { return generation_; }
 
  private:
   UniqueSqlDbc dbc_;
   bool connected_ = false;
+  unsigned generation_ = 0;
 };
 
 // An ODBC 3 environment.

@@ -1,0 +1,44 @@
+// The connection's state behind TADOConnection, shared by the data layer's own files.
+#pragma once
+
+#include <string>
+
+#include "db/ado.h"
+#include "db/odbc_win.h"
+#include "vcl/exceptions.h"
+
+namespace db {
+
+inline constexpr char kEmptyCommand[] = "Command text was not set for the command object.";
+inline constexpr char kNotConnected[] = "Connection is closed.";
+inline constexpr char kNoResultSet[] = "CommandText does not return a result set";
+
+struct TADOConnection::Impl {
+  odbc::UniqueSqlEnv env;
+  odbc::DbConnection dbc;
+  bool inTransaction = false;
+#ifdef SETUP_SQL_STANDIN
+  std::string instanceFolder;
+#endif
+
+  SQLHDBC Handle() const {
+    if (!dbc.connected()) throw vcl::EDatabaseError(kNotConnected);
+    return dbc.get();
+  }
+  void SetAutoCommit(bool on) {
+    odbc::Check(::SQLSetConnectAttrW(Handle(), SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
+          SQL_HANDLE_DBC, dbc.get());
+  }
+  void EndTransaction(SQLSMALLINT completion) {
+    const SQLRETURN rc = ::SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
+    const std::string message = SQL_SUCCEEDED(rc) ? std::string() : odbc::DiagMessage(SQL_HANDLE_DBC, dbc.get(), rc);
+    inTransaction = false;
+    SetAutoCommit(true);
+    if (!message.empty()) throw vcl::EDatabaseError(message);
+  }
+  // Sends a command; with `rowset`, its rows are fetched (EDatabaseError when it returns none).
+  void Run(const std::string& text, odbc::Rowset* rowset);
+};
+
+}  // namespace db

@@ -1,0 +1,66 @@
+// A parameterised statement prepared once per connection and executed row by row.
+#include "db/ado.h"
+#include "db/connection_impl_win.h"
+#include "db/odbc_win.h"
+#include "win/text.h"
+#ifdef SETUP_SQL_STANDIN
+#include "db/standin/instances_win.h"
+#include "db/standin/statements.h"
+#endif
+
+namespace db {
+
+struct PreparedCommand::Impl {
+  TADOConnection::Impl& connection;
+  unsigned generation = 0;
+  odbc::UniqueSqlStmt stmt;
+
+  explicit Impl(TADOConnection::Impl& c) : connection(c) {}
+  ~Impl() {
+    // a disconnect since the prepare freed the statement already
+    if (!connection.dbc.connected() || connection.dbc.generation() != generation) (void)stmt.release();
+  }
+};
+
+PreparedCommand::PreparedCommand(TADOConnection& connection, const std::string& commandText)
+    : impl_(std::make_unique<Impl>(connection.impl())) {
+  if (commandText.empty()) throw vcl::EDatabaseError(kEmptyCommand);
+  const SQLHDBC dbc = impl_->connection.Handle();
+  std::string text = commandText;
+#ifdef SETUP_SQL_STANDIN
+  const std::vector<standin::Step> steps = standin::TranslateCommand(text, {});
+  if (steps.size() != 1 || !steps[0].unlessRows.empty())
+    throw vcl::EDatabaseError("SQL Server stand-in: a prepared command must be one statement");
+  text = steps[0].sql;
+#endif
+  impl_->generation = impl_->connection.dbc.generation();
+  odbc::Check(::SQLAllocHandle(SQL_HANDLE_STMT, dbc, impl_->stmt.put()), SQL_HANDLE_DBC, dbc);
+  std::wstring textW = win::Wide(text);
+  odbc::Check(::SQLPrepareW(impl_->stmt.get(), reinterpret_cast<SQLWCHAR*>(textW.data()), SQL_NTS), SQL_HANDLE_STMT,
+              impl_->stmt.get());
+}
+
+PreparedCommand::~PreparedCommand() = default;
+
+void PreparedCommand::Execute(const std::vector<std::optional<std::string>>& values) {
+  if (!impl_->connection.dbc.connected() || impl_->connection.dbc.generation() != impl_->generation)
+    throw vcl::EDatabaseError(kNotConnected);
+  const SQLHSTMT stmt = impl_->stmt.get();
+  ::SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  std::vector<std::wstring> texts(values.size());
+  std::vector<SQLLEN> lengths(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) texts[i] = win::Wide(*values[i]);
+    lengths[i] = values[i] ? static_cast<SQLLEN>(texts[i].size() * sizeof(SQLWCHAR)) : SQL_NULL_DATA;
+    const SQLULEN size = std::max<SQLULEN>(1, texts[i].size());
+    odbc::Check(::SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                   size > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, size, 0, texts[i].data(),
+                                   lengths[i] == SQL_NULL_DATA ? 0 : lengths[i], &lengths[i]),
+                SQL_HANDLE_STMT, stmt);
+  }
+  const SQLRETURN rc = ::SQLExecute(stmt);
+  if (rc != SQL_NO_DATA) odbc::Check(rc, SQL_HANDLE_STMT, stmt);
+  ::SQLFreeStmt(stmt, SQL_CLOSE);
+}
+
+}  // namespace db
