@@ -1,5 +1,7 @@
 // The template data update: the region's rows of every table that the index file names are replaced
 // by the rows of the table's data file in Acc_System, and the tables are recorded in ST_UPDATETAB.
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "db/ado.h"
