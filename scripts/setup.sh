@@ -20,3 +20,8 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The SQL Server stand-in of the test build: Wine's odbc32 hands ODBC calls to the host's unixODBC,
+# which must know the SQLite driver as "SQLite3" (libsqliteodbc registers it when it installs).
+if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
+  $([ "$(id -u)" -ne 0 ] && echo sudo) odbcinst -i -d -f /usr/share/sqliteodbc/unixodbc.ini >/dev/null
+fi

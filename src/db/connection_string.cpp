@@ -1,6 +1,7 @@
 // Reading the system's OLE DB connection strings, and their mapping to the ODBC SQL Server driver.
 #include "db/connection_string.h"
 
+#include "db/quote.h"
 #include "win/text.h"
 
 namespace db {
@@ -22,12 +23,7 @@ std::optional<std::string> ConnectionStringValue(std::string_view connectionStri
 
 std::string OdbcAttributeValue(std::string_view value) {
   if (value.find_first_of(";{}=") == std::string_view::npos) return std::string(value);
-  std::string braced = "{";
-  for (const char c : value) {
-    braced += c;
-    if (c == '}') braced += '}';
-  }
-  return braced + "}";
+  return Enclosed(value, '{', '}');
 }
 
 std::string SqlServerOdbcString(std::string_view connectionString) {

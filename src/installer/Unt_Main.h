@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/ado.h"
+#include "installer/host/close_request.h"
 #include "installer/package/xml_node.h"
 #include "save_object/SaveObjectUnit.h"
 #include "vcl/memory_stream.h"
@@ -38,7 +39,8 @@ class TfrmMain {
 
   // Host coordination.
   void CheckRunningPrograms(std::string& answer);
-  void CloseHostPrograms();
+  // `pause` is the wait's pause of 30 ms (the real sleep unless a test passes its own).
+  void CloseHostPrograms(const host::Pause& pause = host::SleepMilliseconds);
   void ReadHostMainHandle(std::string& value);
   void CheckProductKeys(const std::string& areaName, const std::string& patchName, const std::string& regKeys,
                         bool templateMode, std::string& error);

@@ -4,6 +4,7 @@
 // platform's exceptions (vcl/exceptions.h) where their contract says so.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Appends one entry (CR LF, CR LF, time stamp, four blanks, message) to
@@ -34,4 +35,7 @@ namespace pub {
 // The name rule of the process routines: after ASCII upper-casing, the file-name part of the
 // executable text, or the whole text, equals the name.
 bool MatchesProcessName(const std::string& exeText, const std::string& name);
+// The wait of RunProgram: tests the process and calls `pump` while it is active, without sleeping.
+// A process whose handle is signalled has ended, also when its exit code is STILL_ACTIVE (259).
+void AwaitProcess(void* process, const std::function<void()>& pump);
 }  // namespace pub

@@ -7,6 +7,10 @@
 
 #include "vcl/memory_stream.h"
 
+namespace vcl {
+struct FormObject;
+}
+
 // Holds the carried bytes; streamed with the form as the byte-block property "QZRComponent".
 class TPXNDataObject {
  public:
@@ -44,3 +48,9 @@ class TSaveObject {
  private:
   std::string componentCNName_ = kComponentCNName;
 };
+
+// Form reader: applies the stored properties of a TSaveObject record in their stored order.
+// vcl::EReadError for an unknown property or a value of the wrong type.
+void ReadSaveObject(TSaveObject& object, const vcl::FormObject& record);
+// Form writer: the record of `object` under `name`, with its place `left`, `top` in the designer.
+vcl::FormObject WriteSaveObject(const TSaveObject& object, const std::string& name, int left, int top);

@@ -1,4 +1,5 @@
 #include "db/connection_string.h"
+#include "db/quote.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,21 @@ TEST(OdbcAttributeValue, BracesWhatWouldEndTheEntry) {
   EXPECT_EQ(db::OdbcAttributeValue("/tmp/a b/x.db"), "/tmp/a b/x.db");
   EXPECT_EQ(db::OdbcAttributeValue("a;b"), "{a;b}");
   EXPECT_EQ(db::OdbcAttributeValue("a}b"), "{a}}b}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuotedStr, DoublesSingleQuotes) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } kCases[] = {{"", "''"}, {"P1", "'P1'"}, {"a'b", "'a''b'"}, {"''", "''''''"}, {"\xD5\xCB'", "'\xD5\xCB'''"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(db::QuotedStr(c.text), c.quoted);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ struct AdtgColumn {
   bool hidden = false;
 };
 
+// Text of UTF-16LE bytes (an even number) in code page 936; ASCII needs no conversion.
+std::optional<std::string> NarrowFromUtf16Le(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  bool ascii = true;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    ascii = ascii && units[i] < 0x80;
+  }
+  return ascii ? std::string(units.begin(), units.end()) : win::NarrowFromUtf16(units);
+}
+
 class Cursor {
  public:
   Cursor(std::string_view data, std::size_t base) : data_(data), base_(base) {}
@@ -64,10 +75,7 @@ class Cursor {
     std::uint32_t count;
     std::string_view bytes;
     if (!Uint(2, count) || !Take(std::size_t{count} * 2, bytes)) return false;
-    std::u16string units(count, u'\0');
-    for (std::size_t i = 0; i < count; ++i)
-      units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    std::optional<std::string> narrow = win::NarrowFromUtf16(units);
+    std::optional<std::string> narrow = NarrowFromUtf16Le(bytes);
     if (!narrow) return false;
     out = std::move(*narrow);
     return true;
@@ -117,7 +125,6 @@ class AdtgReader {
       }
     }
     if (!haveDescriptor) return Fail("no result descriptor"), false;
-    if (columns_.empty()) return Fail("the recordset has no columns"), false;
     if (columns_.size() != totalColumns) return Fail("the column descriptors do not match the column count"), false;
     std::stable_sort(columns_.begin(), columns_.end(), [](const AdtgColumn& a, const AdtgColumn& b) { return a.ordinal < b.ordinal; });
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -125,6 +132,7 @@ class AdtgReader {
       if (columns_[i].flags & (kNullable | kMayBeNull)) ++nullableCount_;
       if (!columns_[i].hidden) recordset_.columns.push_back(columns_[i].column);
     }
+    if (recordset_.columns.empty()) return Fail("the recordset has no columns"), false;
     return true;
   }
 
@@ -249,9 +257,7 @@ class AdtgReader {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     Value read;
     if (c.dbType == kWStr || c.dbType == kBStr) {
-      std::u16string units(bytes.size() / 2, u'\0');
-      for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-      if (bytes.size() % 2 == 0) read = win::NarrowFromUtf16(units);
+      if (bytes.size() % 2 == 0) read = NarrowFromUtf16Le(bytes);
     } else if (c.dbType == kStr || c.dbType == kBytes) {
       read = std::string(bytes);  // narrow text is in the saving machine's code page: passed through
     } else {

@@ -27,7 +27,7 @@ unsigned U16(const unsigned char* p) { return static_cast<unsigned>(Unsigned(p, 
 
 std::string SignedText(std::int64_t value) {
   if (value >= 0) return std::to_string(value);
-  return "-" + std::to_string(0 - static_cast<std::uint64_t>(value));
+  return std::to_string(0 - static_cast<std::uint64_t>(value)).insert(0, 1, '-');
 }
 
 // A magnitude with its scale and sign.

@@ -60,14 +60,14 @@ std::string DropTrailingZeros(std::string decimal) {
 
 std::optional<std::string> DateText(int year, unsigned month, unsigned day) {
   if (!ValidDate(year, month, day)) return std::nullopt;
-  char buffer[16];
+  char buffer[32];
   std::snprintf(buffer, sizeof(buffer), "%04d-%02u-%02u", year, month, day);
   return std::string(buffer);
 }
 
 std::optional<std::string> TimeText(unsigned hour, unsigned minute, unsigned second) {
   if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  char buffer[16];
+  char buffer[32];
   std::snprintf(buffer, sizeof(buffer), "%02u:%02u:%02u", hour, minute, second);
   return std::string(buffer);
 }
@@ -79,7 +79,7 @@ std::optional<std::string> TimestampText(int year, unsigned month, unsigned day,
   if (!date || !time || nanoseconds > 999'999'999) return std::nullopt;
   std::string text = *date + " " + *time;
   if (nanoseconds != 0) {
-    char buffer[16];
+    char buffer[32];
     std::snprintf(buffer, sizeof(buffer), ".%09u", static_cast<unsigned>(nanoseconds));
     text += buffer;
   }

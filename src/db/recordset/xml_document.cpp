@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "win/text.h"
+
 namespace rs::xml {
 namespace {
 
@@ -15,19 +17,12 @@ bool IsNameEnd(char c) {
          c == '\'';
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 Ns NamespaceOf(std::string_view uri) {
   if (uri.empty()) return Ns::kNone;
-  if (SameAscii(uri, "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882")) return Ns::kSchema;
-  if (SameAscii(uri, "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882")) return Ns::kDataType;
-  if (SameAscii(uri, "urn:schemas-microsoft-com:rowset")) return Ns::kRowset;
-  if (SameAscii(uri, "#RowsetSchema")) return Ns::kRowsetSchema;
+  if (win::SameTextAscii(uri, "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882")) return Ns::kSchema;
+  if (win::SameTextAscii(uri, "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882")) return Ns::kDataType;
+  if (win::SameTextAscii(uri, "urn:schemas-microsoft-com:rowset")) return Ns::kRowset;
+  if (win::SameTextAscii(uri, "#RowsetSchema")) return Ns::kRowsetSchema;
   return Ns::kOther;
 }
 
@@ -78,8 +73,9 @@ class Parser {
  public:
   Parser(std::string_view text, std::string& error) : text_(text), error_(error) {}
 
-  std::optional<Element> Run() {
-    Element root;
+  std::optional<Document> Run() {
+    Document document;
+    Element& root = document.root;
     bool haveRoot = false;
     struct Open {
       Element* element;
@@ -93,7 +89,8 @@ class Parser {
       if (pos_ == text_.size()) {
         if (!open.empty()) return Fail("element <" + std::string(open.back().qname) + "> is not closed", pos_);
         if (!haveRoot) return Fail("no root element", pos_);
-        return root;
+        document.resolved = std::move(resolved_);
+        return document;
       }
       const std::string_view rest = text_.substr(pos_);
       if (rest.starts_with("<!--")) {
@@ -126,7 +123,7 @@ class Parser {
   }
 
  private:
-  std::optional<Element> Fail(const std::string& what, std::size_t at) {
+  std::nullopt_t Fail(const std::string& what, std::size_t at) {
     error_ = "XML recordset: " + what + " at " + LineOf(text_, at);
     return std::nullopt;
   }
@@ -188,8 +185,13 @@ class Parser {
       pos_ = close + 1;
       Attribute attribute;
       attribute.qname = attributeName;
-      if (!Unescape(raw, attribute.value))
-        return FailTag("bad reference in attribute '" + std::string(attributeName) + "'", at);
+      attribute.value = raw;
+      if (raw.find('&') != std::string_view::npos) {
+        std::string& resolved = resolved_.emplace_back();
+        if (!Unescape(raw, resolved))
+          return FailTag("bad reference in attribute '" + std::string(attributeName) + "'", at);
+        attribute.value = resolved;
+      }
       if (attributeName == "xmlns") scope_.emplace_back(std::string_view(), NamespaceOf(attribute.value));
       else if (attributeName.starts_with("xmlns:")) scope_.emplace_back(attributeName.substr(6), NamespaceOf(attribute.value));
       else element.attributes.push_back(std::move(attribute));
@@ -218,6 +220,7 @@ class Parser {
   std::string& error_;
   std::size_t pos_ = 0;
   std::vector<std::pair<std::string_view, Ns>> scope_;  // prefix bindings in force, innermost last
+  std::deque<std::string> resolved_;
 };
 
 }  // namespace
@@ -228,7 +231,29 @@ const Attribute* Element::Find(Ns n, std::string_view name) const {
   return nullptr;
 }
 
-std::optional<Element> ParseDocument(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
+std::optional<Document> ParseDocument(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
+
+std::optional<std::string> Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  auto unit = [&](std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(bytes[2 * i]), b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<std::uint32_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
+  };
+  const std::size_t count = bytes.size() / 2;
+  std::string out;
+  out.reserve(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 1 == count || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF) return std::nullopt;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(++i) - 0xDC00);
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      return std::nullopt;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
 
 std::string LineOf(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct Attribute {
   Ns ns = Ns::kNone;
   std::string_view qname;  // as written, e.g. "rs:name"
   std::string_view local;  // "name"
-  std::string value;       // UTF-8, references resolved
+  std::string_view value;  // UTF-8, references resolved (in the text or in Document::resolved)
 };
 
 struct Element {
@@ -33,10 +34,19 @@ struct Element {
   const Attribute* Find(Ns n, std::string_view name) const;
 };
 
-// Parses a whole document (UTF-8, without byte-order mark) into its root element. Comments and
-// processing instructions are skipped, text between elements is ignored. nullopt with `error` for
-// anything malformed: unclosed or mismatched elements, bad references, undeclared prefixes.
-std::optional<Element> ParseDocument(std::string_view text, std::string& error);
+struct Document {
+  Element root;
+  std::deque<std::string> resolved;  // the attribute values that held references, resolved
+};
+
+// Parses a whole document (UTF-8, without byte-order mark); the tree refers to `text`, which must
+// outlive it. Comments and processing instructions are skipped, text between elements is ignored.
+// nullopt with `error` for anything malformed: unclosed or mismatched elements, bad references,
+// undeclared prefixes.
+std::optional<Document> ParseDocument(std::string_view text, std::string& error);
+
+// UTF-16 text (after its byte-order mark) as UTF-8; nullopt for an odd length or a broken surrogate pair.
+std::optional<std::string> Utf8FromUtf16(std::string_view bytes, bool bigEndian);
 
 // "line N" of an offset, for messages.
 std::string LineOf(std::string_view text, std::size_t offset);

@@ -26,42 +26,6 @@ struct XmlColumn {
   bool hidden = false;
 };
 
-// UTF-16 with a byte-order mark to UTF-8; false for an odd length or a broken surrogate pair.
-bool Utf8FromUtf16(std::string_view bytes, bool bigEndian, std::string& out) {
-  if (bytes.size() % 2 != 0) return false;
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(bytes[2 * i]), b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-    units[i] = static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
-  }
-  out.reserve(units.size() * 3);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t cp = units[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
-    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      return false;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return true;
-}
-
 bool IsTrue(const xml::Attribute* a) { return a && (a->value == "true" || a->value == "True" || a->value == "1"); }
 
 template <class Number>
@@ -76,8 +40,9 @@ class XmlReader {
   XmlReader(std::string_view text, std::string& error) : text_(text), error_(error) {}
 
   std::optional<Recordset> Run() {
-    const std::optional<Element> root = xml::ParseDocument(text_, error_);
-    if (!root) return std::nullopt;
+    const std::optional<xml::Document> document = xml::ParseDocument(text_, error_);
+    if (!document) return std::nullopt;
+    const Element* root = &document->root;
     if (!root->Is(Ns::kNone, "xml")) return Fail("the root element is not <xml>", *root);
     const Element* schema = nullptr;
     const Element* data = nullptr;
@@ -127,7 +92,6 @@ class XmlReader {
       if (!ReadColumn(*definition, column)) return false;
       columns.push_back(std::move(column));
     }
-    if (columns.empty()) return Fail("the recordset has no columns", *row), false;
     const bool numbered = std::all_of(columns.begin(), columns.end(), [](const XmlColumn& c) { return c.number > 0; });
     if (numbered)
       std::stable_sort(columns.begin(), columns.end(), [](const XmlColumn& a, const XmlColumn& b) { return a.number < b.number; });
@@ -141,6 +105,7 @@ class XmlReader {
       scales_.push_back(columns[i].scale);
       recordset_.columns.push_back(std::move(columns[i].column));
     }
+    if (recordset_.columns.empty()) return Fail("the recordset has no columns", *row), false;
     return true;
   }
 
@@ -170,8 +135,8 @@ class XmlReader {
       return Fail("a malformed number in column '" + out.column.name + "'", type), false;
     const xml::Attribute* dtType = find(Ns::kDataType, "type");
     const xml::Attribute* dbType = find(Ns::kRowset, "dbtype");
-    const std::string_view dt = dtType ? std::string_view(dtType->value) : std::string_view();
-    const std::string_view db = dbType ? std::string_view(dbType->value) : std::string_view();
+    const std::string_view dt = dtType ? dtType->value : std::string_view();
+    const std::string_view db = dbType ? dbType->value : std::string_view();
     const bool isLong = IsTrue(find(Ns::kRowset, "long")) || (dtType && !length);
     const bool fixed = IsTrue(find(Ns::kRowset, "fixedlength"));
     const int ado = AdoTypeOf(dt, db, isLong, fixed);
@@ -263,7 +228,7 @@ class XmlReader {
       values[i] = XmlValueText(a.value, column.adoType, scales_[i]);
       if (!values[i]) return Fail("a value of column '" + column.name + "' that is not " + KindName(column), row), false;
     }
-    for (std::string_view names = forceNull ? std::string_view(forceNull->value) : std::string_view(); !names.empty();) {
+    for (std::string_view names = forceNull ? forceNull->value : std::string_view(); !names.empty();) {
       const std::size_t start = names.find_first_not_of(" \t\r\n");
       if (start == std::string_view::npos) break;
       names.remove_prefix(start);
@@ -303,14 +268,15 @@ class XmlReader {
 }  // namespace
 
 std::optional<Recordset> ReadXmlForm(std::string_view content, std::string& error) {
-  std::string converted;
+  std::optional<std::string> converted;
   const bool le = content.starts_with("\xFF\xFE"), be = content.starts_with("\xFE\xFF");
   if (le || be) {
-    if (!Utf8FromUtf16(content.substr(2), be, converted)) {
+    converted = xml::Utf8FromUtf16(content.substr(2), be);
+    if (!converted) {
       error = "XML recordset: broken UTF-16 text";
       return std::nullopt;
     }
-    content = converted;
+    content = *converted;
   } else if (content.starts_with("\xEF\xBB\xBF")) {
     content.remove_prefix(3);
   }

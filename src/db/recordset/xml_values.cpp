@@ -22,11 +22,11 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
+// ASCII is the same in code page 936: most values need no conversion.
+std::optional<std::string> Text(std::string_view utf8) {
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return win::NarrowFromUtf8(utf8);
+  return std::string(utf8);
 }
 
 std::optional<std::string> Integer(std::string_view text, int adoType) {
@@ -47,7 +47,8 @@ std::optional<std::string> Integer(std::string_view text, int adoType) {
     default: break;
   }
   if (magnitude > (negative ? maxNegative : maxPositive)) return std::nullopt;
-  return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
+  std::string digits = std::to_string(magnitude);
+  return negative && magnitude != 0 ? digits.insert(0, 1, '-') : digits;
 }
 
 std::optional<std::string> Decimal(std::string_view text, int adoType, int scale) {
@@ -161,8 +162,8 @@ std::optional<std::string> Binary(std::string_view text) {
 }
 
 std::optional<std::string> Boolean(std::string_view text) {
-  if (SameAscii(text, "true") || text == "1") return "1";
-  if (SameAscii(text, "false") || text == "0") return "0";
+  if (win::SameTextAscii(text, "true") || text == "1") return "1";
+  if (win::SameTextAscii(text, "false") || text == "0") return "0";
   return std::nullopt;
 }
 
@@ -170,7 +171,7 @@ std::optional<std::string> Boolean(std::string_view text) {
 
 std::optional<std::string> XmlValueText(std::string_view text, int adoType, int scale) {
   switch (KindOf(adoType)) {
-    case ValueKind::kText: return win::NarrowFromUtf8(text);
+    case ValueKind::kText: return Text(text);
     case ValueKind::kInteger: return Integer(text, adoType);
     case ValueKind::kDecimal: return Decimal(text, adoType, scale);
     case ValueKind::kFloat: return adoType == adSingle ? Float<float>(text) : Float<double>(text);

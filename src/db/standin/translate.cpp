@@ -1,6 +1,7 @@
 // The SQLite form of the T-SQL shapes that the installer sends (the list is in statements.h).
 #include <regex>
 
+#include "db/quote.h"
 #include "db/standin/statements.h"
 #include "win/text.h"
 
@@ -23,15 +24,6 @@ std::size_t MatchWord(std::string_view text, std::size_t i, std::string_view wor
   const std::size_t end = i + word.size();
   if (end < text.size() && IsWordChar(text[end])) return std::string_view::npos;
   return end;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
 }
 
 // delete X / insert X / Truncate table X.
@@ -59,7 +51,7 @@ std::string RewriteSysDatabases(std::string statement, const std::vector<std::st
   if (!std::regex_search(statement, kTable)) return statement;
   std::string rows;
   for (const std::string& name : catalogs)
-    rows += (rows.empty() ? "select " : " union all select ") + Quoted(name) + " collate nocase as name";
+    rows += (rows.empty() ? "select " : " union all select ") + QuotedStr(name) + " collate nocase as name";
   if (rows.empty()) rows = "select null as name where 0";
   statement = std::regex_replace(statement, kTable, "(" + rows + ")");
   std::string out;
@@ -89,7 +81,7 @@ std::string RewriteSysColumns(const std::string& statement) {
   std::string table = m[1].str();
   if (const std::size_t dot = table.rfind('.'); dot != std::string::npos) table.erase(0, dot + 1);
   if (table.size() >= 2 && table.front() == '[' && table.back() == ']') table = table.substr(1, table.size() - 2);
-  return m.prefix().str() + "pragma_table_info(" + Quoted(table) + ") where " + m.suffix().str();
+  return m.prefix().str() + "pragma_table_info(" + QuotedStr(table) + ") where " + m.suffix().str();
 }
 
 std::string Rewrite(std::string_view statement, const std::vector<std::string>& catalogs) {

@@ -1,5 +1,4 @@
-// The connection strings of a pass (the system catalog, one account set's catalog) and the quoting
-// of text values in statements.
+// The connection strings of a pass: the system catalog and one account set's catalog.
 #pragma once
 
 #include <string>
@@ -18,16 +17,6 @@ inline std::string AccountConnectionString(std::string_view catalog, std::string
 }
 inline std::string SystemConnectionString(std::string_view server) {
   return AccountConnectionString(host::kSystemCatalog, server);
-}
-
-// The text in single quotes, each single quote inside doubled.
-inline std::string QuotedStr(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
 }
 
 }  // namespace database

@@ -1,5 +1,6 @@
 // The database access of a pass: the probe of the system catalog, the version check, the account-set
 // list and the connection to one account set's catalog.
+#include "db/quote.h"
 #include "installer/Unt_Main.h"
 #include "installer/database/connection_strings.h"
 #include "installer/host/host_facts.h"
@@ -54,9 +55,9 @@ void TfrmMain::OpenAccountList(std::string& error) {
   if (TemplateMode)
     AccountQuery->SQL.Add("select CACC_ID,CACC_NAME from ST_ACCOUNT where ");
   else
-    AccountQuery->SQL.Add("select CACC_ID,CACC_NAME from ST_ACCOUNT where cProductType=" + database::QuotedStr(ProductType) +
+    AccountQuery->SQL.Add("select CACC_ID,CACC_NAME from ST_ACCOUNT where cProductType=" + db::QuotedStr(ProductType) +
                           " and ");
-  AccountQuery->SQL.Add("FVersion <= " + database::QuotedStr(ProductVersion));
+  AccountQuery->SQL.Add("FVersion <= " + db::QuotedStr(ProductVersion));
   AccountQuery->SQL.Add("and exists(select 1 from master.dbo.sysdatabases  where   name= 'ACC_'+CACC_ID)");
   try {
     AccountQuery->Open();

@@ -51,5 +51,17 @@ inline constexpr char kDbVersionColumn[] = "DBVersion";
 inline constexpr char kSoftVersionColumn[] = "SoftVersion";
 inline constexpr char kRegionColumn[] = "cID";
 inline constexpr char kAreaColumn[] = "DQID";
+// Tables and further columns.
+inline constexpr char kVersionTable[] = "ST_Version";            // system catalog: DBVersion, SoftVersion
+inline constexpr char kAccountTable[] = "ST_ACCOUNT";            // system catalog: one row per account set
+inline constexpr char kProductTypeColumn[] = "cProductType";     // ST_ACCOUNT
+inline constexpr char kAccountVersionColumn[] = "FVersion";      // ST_ACCOUNT
+inline constexpr char kUpdateTable[] = "ST_UPDATETAB";           // system catalog: replaced template tables
+inline constexpr char kUpdateTableColumn[] = "TAB_NAME";         // ST_UPDATETAB
+inline constexpr char kDatabaseList[] = "master.dbo.sysdatabases";  // column name
+inline constexpr char kAccountDatabasePrefix[] = "ACC_";         // + CACC_ID, as sysdatabases lists it
+inline constexpr char kAccountInfoTable[] = "BT_ZTINFO";         // account-set catalog
+inline constexpr char kUpdateFlagColumn[] = "bUpdate";           // BT_ZTINFO, varchar(1)
+inline constexpr char kRegionTable[] = "ST_DQ";                  // account-set catalog: cID, its region code
 
 }  // namespace host

@@ -17,7 +17,7 @@ std::string MissingElementError(std::string_view elementName) {
 bool ReadText(const XmlNode& element, std::string_view attribute, std::string& value, std::string& error) {
   const std::string* found = element.Attribute(attribute);
   if (!found) {
-    SetError(error, ManifestError(std::string(msg::kElementPrefix) + element.name + msg::kMissingAttribute +
+    SetError(error, ManifestError(std::string(msg::kElementPrefix) + std::string(element.NodeName()) + msg::kMissingAttribute +
                                   std::string(attribute)));
     return false;
   }
@@ -50,7 +50,7 @@ bool ReadNumber(const XmlNode& element, std::string_view attribute, int& value, 
   std::string text;
   if (!ReadText(element, attribute, text, error)) return false;
   if (!ParseNumber(text, value)) {
-    SetError(error, ManifestError(std::string(msg::kElementPrefix) + element.name + msg::kAttributePrefix +
+    SetError(error, ManifestError(std::string(msg::kElementPrefix) + std::string(element.NodeName()) + msg::kAttributePrefix +
                                   std::string(attribute) + msg::kNotANumber + text));
     return false;
   }

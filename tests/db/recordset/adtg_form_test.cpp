@@ -25,8 +25,8 @@ std::string Bytes(Number value) {
   return out;
 }
 
-struct ColumnSpec {
-  std::u16string name;
+struct ColumnDef {
+  std::u16string_view name;
   int dbType;
   std::uint32_t maxLength;
   std::uint32_t flags;  // 0x10 fixed, 0x20 nullable, 0x40 may be null, 0x80 long
@@ -37,14 +37,14 @@ std::string Block(char token, const std::string& body) { return token + Le(body.
 
 // A TableGram as ADO writes one for a recordset built in code: header, handler options, result
 // descriptor, one descriptor per column (name and auto-increment parts), the rows, the end token.
-std::string Tablegram(const std::vector<ColumnSpec>& columns, const std::string& rows) {
+std::string Tablegram(const std::vector<ColumnDef>& columns, const std::string& rows) {
   std::string out = "\x01\x07TG!\0\0\0\0"s;
   out += Block('\x02', std::string(0x19, '\0'));
   int visible = 0;
   for (const auto& c : columns) visible += c.visible;
   out += Block('\x03', std::string(19, '\0') + Le(visible, 2) + Le(columns.size(), 2) + std::string(6, '\0') + Le(1, 4));
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const ColumnSpec& c = columns[i];
+    const ColumnDef& c = columns[i];
     std::string body = "\x80\x01\x00"s + Le(i + 1, 2) + Le(c.name.size(), 2);
     for (char16_t u : c.name) body += Le(u, 2);
     body += Le(c.dbType, 2) + Le(c.maxLength, 4) + std::string(8, '\0') + Le(c.flags, 4) + Le(0, 2) +
@@ -114,7 +114,7 @@ TEST(AdtgRecordset, FixedSizeValues) {
 }
 
 TEST(AdtgRecordset, TextAndBinary) {
-  const struct { const char* why; ColumnSpec column; std::string bytes; int adoType; rs::Value value; } kCases[] = {
+  const struct { const char* why; ColumnDef column; std::string bytes; int adoType; rs::Value value; } kCases[] = {
       {"wide text becomes code page 936", {u"\u8865", 0x82, 20, 0}, "\x04\x65\x88\x01\x4e", rs::adVarWChar, "\xb2\xb9\xb6\xa1"},
       {"narrow text passes through", {u"N", 0x81, 20, 0}, "\x03\xb2\xb9x", rs::adVarChar, "\xb2\xb9x"},
       {"empty text", {u"N", 0x81, 20, 0}, "\x00"s, rs::adVarChar, ""},
@@ -146,7 +146,7 @@ TEST(AdtgRecordset, TextAndBinary) {
 
 TEST(AdtgRecordset, NullsHiddenColumnsAndPendingChanges) {
   // ID cannot be NULL and has no presence bit; A (nullable), H (hidden, may be null), B (nullable) have one each
-  const std::vector<ColumnSpec> columns = {
+  const std::vector<ColumnDef> columns = {
       {u"ID", 0x03, 4, 0x10}, {u"A", 0x82, 10, 0x20}, {u"H", 0x03, 4, 0x40, false}, {u"B", 0x81, 10, 0x60}};
   const std::string rows =
       "\x07\xff"s + Le(9, 4) + "\x02x\0"s + Le(1, 4) + "\x01q" + "\x0c"  // deleted (stored first)
@@ -170,7 +170,7 @@ TEST(AdtgRecordset, NullsHiddenColumnsAndPendingChanges) {
 }
 
 TEST(AdtgRecordset, DamagedFilesAreRefusedWithAReason) {
-  const std::vector<ColumnSpec> one = {{u"ID", 0x03, 4, 0}};
+  const std::vector<ColumnDef> one = {{u"ID", 0x03, 4, 0}};
   const std::string good = Tablegram(one, "\x07"s + Le(1, 4));
   std::string bigEndian = good, noDescriptor = good, badOrdinal = Tablegram({{u"A", 0x03, 4, 0}, {u"B", 0x03, 4, 0}}, "");
   bigEndian[7] = 1;
@@ -192,7 +192,7 @@ TEST(AdtgRecordset, DamagedFilesAreRefusedWithAReason) {
       {"no columns", Tablegram({}, ""), "no columns"},
       {"ordinals repeated", badOrdinal, "ordinals"},
       {"unknown descriptor part", unknownPart, "parts this reader does not know"},
-      {"value runs past the end", Tablegram({{u"T", 0x81, 300, 0}}, "\x07" + Le(0xfffffff0, 4)), "past the end"},
+      {"value runs past the end", Tablegram({{u"T", 0x81, 300, 0}}, Le(7, 1) + Le(0xfffffff0, 4)), "past the end"},
       {"odd length of wide text", Tablegram({{u"W", 0x82, 20, 0}}, "\x07\x03xyz"), "not valid"},
       {"metadata block past the end", "\x01\x07TG!\0\0\0\0\x02\xff\xff"s, "metadata block"},
   };

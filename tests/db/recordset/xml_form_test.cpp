@@ -246,6 +246,7 @@ TEST(XmlRecordset, DamagedFilesAreRefusedWithAReason) {
       {"hierarchical recordset", Document(column + "<s:ElementType name='child'/>", ""), "hierarchical"},
       {"unknown data type", Document(OneColumn("dt:type='fixed.14.4'"), ""), "unsupported data type 'fixed.14.4'"},
       {"no columns", Document("", ""), "no columns"},
+      {"hidden columns only", Document("<s:AttributeType name='K' rs:hidden='true'/>", ""), "no columns"},
       {"a column twice in a row", Document(column, "<z:row T='a' T='b'/>"), "twice"},
       {"a value that does not fit", Document(OneColumn("dt:type='i2'"), "<z:row T='40000'/>"), "column 'T'"},
       {"malformed attribute", Document(column, "<z:row T=x/>"), "without quotes"},

@@ -112,6 +112,14 @@ TEST_F(ScriptRunnerTest, ScriptsRunInListOrderOnEachAccountSet) {
   EXPECT_EQ(Values("Acc_0002"), (Rows{{"1"}, {"2"}, {"1"}}));
 }
 
+TEST_F(ScriptRunnerTest, UnreadableScriptIsPassedOver) {
+  OpenList();
+  const std::string a = Script("a.sql", "insert into t values(1)");
+  EXPECT_EQ(Update({dir_ / "missing.sql", a}), "");  // not a connection failure: no record
+  EXPECT_EQ(Values("Acc_0001"), (Rows{{"1"}}));
+  EXPECT_EQ(Values("Acc_0002"), (Rows{{"1"}}));
+}
+
 TEST_F(ScriptRunnerTest, RefusedConnectionIsRecordedAndTheNextAccountSetRuns) {
   OpenList();
   form_.DBConnection->Close();

@@ -1,0 +1,7 @@
+-- account-set structure of 3.1.5 (the stand-in speaks SQLite)
+create table if not exists GL_NOTE(ID integer primary key, TXT varchar(40))
+GO
+insert into GL_NOTE(TXT) values ('3.1.5')
+GO
+update BT_ZTINFO set cVersion='3.1.5'
+GO

@@ -1,0 +1,2 @@
+select CACC_ID from ST_ACCOUNT where FVersion <= '1''0'
+and exists(select 1 from master.dbo.sysdatabases  where   name= 'ACC_'+CACC_ID);delete T where DQID='01';insert ST_UPDATETAB(TAB_NAME)values('T');Truncate table X
