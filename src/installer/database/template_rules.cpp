@@ -1,6 +1,7 @@
 // Index file lines, the copy rule and the row insert of the template data update.
 #include "installer/database/template_rules.h"
 
+#include "db/quote.h"
 #include "db/recordset/recordset.h"
 #include "vcl/string_list.h"
 #include "win/text.h"
@@ -37,7 +38,7 @@ std::string TemplateInsert(std::string_view table, const std::vector<std::string
       names += ',';
       markers += ',';
     }
-    names += '[' + column + ']';
+    names += db::Enclosed(column, '[', ']');
     markers += '?';
   }
   return "insert into " + std::string(table) + "(" + names + ")values(" + markers + ")";

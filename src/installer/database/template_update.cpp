@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/ado.h"
+#include "db/quote.h"
 #include "db/recordset/recordset.h"
 #include "installer/Unt_Main.h"
 #include "installer/Unt_Pb.h"
@@ -88,7 +89,7 @@ void TfrmMain::UpdateTemplateData(TPbFrm& progress, std::string& error) {
   const std::vector<std::string> tables = database::IndexTableNames(indexFile.Bytes());
   progress.SetRange(static_cast<int>(tables.size()) + 1);
   const std::string folder = win::ExtractFilePath(IndexFileName);
-  const std::string area = database::QuotedStr(AreaCode);
+  const std::string area = db::QuotedStr(AreaCode);
 
   for (std::size_t n = 0; n < tables.size(); ++n) {
     progress.SetStep(msg::kTemplateStep, static_cast<int>(n) + 1);
@@ -97,7 +98,7 @@ void TfrmMain::UpdateTemplateData(TPbFrm& progress, std::string& error) {
     target.Close();
     target.SQL.Clear();
     target.SQL.Add("delete " + table + " where DQID=" + area);
-    target.SQL.Add("insert ST_UPDATETAB(TAB_NAME)values(" + database::QuotedStr(table) + ")");
+    target.SQL.Add("insert ST_UPDATETAB(TAB_NAME)values(" + db::QuotedStr(table) + ")");
     try {
       target.ExecSQL();
     } catch (const std::exception& e) {
