@@ -8,6 +8,7 @@
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
+#include "pub/Unt_Pub.h"
 #include "support/standin.h"
 #include "template_support.h"
 #include "win/text.h"
@@ -102,7 +103,7 @@ TEST_F(TemplateFlagTest, FailedColumnStepSkipsTheSet) {
   form_.AreaCode = "GD01";
   form_.MarkAccountSetsForUpdate();
   EXPECT_EQ(Flags("0002"), "11");
-  if (log.works()) {
+  {
     int logged = 0;
     for (const std::string& entry : log.Entries()) logged += entry.rfind("Acc_0001:", 0) == 0;
     EXPECT_EQ(logged, 1);
@@ -127,7 +128,7 @@ TEST_F(TemplateFlagTest, SystemCatalogUnreachableStillFlags) {
   EXPECT_EQ(Flags("0001"), "11");
   EXPECT_EQ(Flags("0002"), "NN");
   EXPECT_EQ(form_.DBConnection->ConnectionTimeout, 15);
-  if (log.works()) {
+  {
     EXPECT_EQ(log.Count(error), 2);
   }
 }

@@ -1,15 +1,11 @@
-// For the template update's tests: data files in the XML form written here, and the entries that
-// WriteLog appends to the month's log while a test runs.
+// For the template update's tests: data files in the XML form written here, and the log entries
+// written while a test runs.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "pub/Unt_Pub.h"
-#include "support/scratch.h"
-#include "win/text.h"
+#include "log_entries_win.h"
 
 namespace template_support {
 
@@ -41,52 +37,18 @@ inline std::string XmlRecordset(const std::vector<XmlColumn>& columns, const std
   return xml + "</rs:data>\r\n</xml>";
 }
 
-// The entries appended to the month's log file since construction, messages without time stamps.
-// Other tests of the prefix may write entries too: look for the ones a test expects.
+// The log entries written since construction; tests look for theirs by content.
 class LogWatch {
  public:
-  LogWatch() : start_(testing_support::ReadFileBytes(FileName()).size()) {
-    // the support library may still be the placeholder that writes nothing
-    const std::string probe = "log probe " + std::to_string(::GetTickCount64());
-    WriteLog(probe);
-    works_ = Contains(probe);
-  }
-  bool works() const { return works_; }
-  std::vector<std::string> Entries() const {
-    const std::string content = testing_support::ReadFileBytes(FileName());
-    std::vector<std::string> entries;
-    constexpr std::size_t kStamp = 4 + 19 + 4;  // CR LF CR LF, the time stamp, four blanks
-    std::size_t at = content.find("\r\n\r\n", start_);
-    while (at != std::string::npos && at + kStamp <= content.size()) {
-      std::size_t next = content.find("\r\n\r\n", at + kStamp);
-      while (next != std::string::npos && !IsStampAt(content, next + 4)) next = content.find("\r\n\r\n", next + 1);
-      entries.push_back(content.substr(at + kStamp, (next == std::string::npos ? content.size() : next) - at - kStamp));
-      at = next;
-    }
-    return entries;
-  }
+  std::vector<std::string> Entries() const { return mark_.Entries(); }
   int Count(const std::string& message) const {
     int n = 0;
     for (const std::string& entry : Entries()) n += entry == message;
     return n;
   }
-  bool Contains(const std::string& message) const { return Count(message) > 0; }
 
  private:
-  static bool IsStampAt(const std::string& text, std::size_t i) {
-    return i + 19 <= text.size() && text[i + 4] == '-' && text[i + 7] == '-' && text[i + 10] == ' ';
-  }
-  static std::string FileName() {
-    wchar_t folderW[MAX_PATH];
-    const UINT length = ::GetWindowsDirectoryW(folderW, MAX_PATH);
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    char month[8];
-    std::snprintf(month, sizeof(month), "%04u%02u", now.wYear, now.wMonth);
-    return win::Narrow(std::wstring_view(folderW, length)) + "\\MVTaxlog\\" + month + "log.txt";
-  }
-  std::size_t start_;
-  bool works_ = false;
+  testing_support::LogMark mark_;
 };
 
 }  // namespace template_support

@@ -103,7 +103,7 @@ TEST_F(TemplateUpdateTest, LinesThatNameNoTableAreLoggedAndPassedOver) {
   EXPECT_EQ(progress_.Total, 5);
   EXPECT_EQ(Recorded(), (Rows{{"TPL_B"}}));
   EXPECT_EQ(Codes("TPL_B"), (Rows{{"44", "b1"}}));
-  if (log.works()) {
+  {
     // the empty name: the entry is the failure's message alone; a missing table: its name, then the message
     const std::vector<std::string> entries = log.Entries();
     int empty = 0, missing = 0;
@@ -142,7 +142,7 @@ TEST_F(TemplateUpdateTest, SourceColumnTheTableLacks) {
                                  {"CODE='b1' EXTRA='1'", "CODE='b2'", "CODE='b3' EXTRA='3'"}));
   EXPECT_EQ(Run(), msg::kStructureMismatch);
   EXPECT_EQ(Codes("TPL_B"), (Rows{{"44", "b1"}, {"44", "b2"}, {"44", "b3"}}));
-  if (log.works()) {
+  {
     EXPECT_EQ(log.Count(std::string(msg::kColumnMissingPrefix) + "TPL_B.EXTRA" + msg::kColumnMissingSuffix), 3);
   }
 }
@@ -202,7 +202,7 @@ TEST_F(TemplateUpdateTest, SystemCatalogUnreachable) {
   EXPECT_GT(error.size(), std::string(msg::kConnectSystemFailed).size());
   EXPECT_FALSE(form_.DBConnection->Connected());
   EXPECT_EQ(Recorded(), (Rows{{"OLD"}}));
-  if (log.works()) {
+  {
     EXPECT_EQ(log.Count(error), 1);
   }
 }
