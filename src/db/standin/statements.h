@@ -24,6 +24,7 @@ struct Step {
 //   "Truncate table X"                   -> "delete from X"
 //   "delete X where ..."                 -> "delete from X where ..."
 //   "insert X(...)values(...)"           -> "insert into X(...)values(...)"
+//   "delete ...<line break>insert ..."   -> the two statements, cut before the insert's line
 //   master.dbo.sysdatabases              -> a row of column name per catalog of `catalogs`, compared
 //                                           without regard to case; '...'+column -> '...'||column
 //   "if not exists(<query>) <statement>" -> <statement> guarded by <query>

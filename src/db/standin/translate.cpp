@@ -114,16 +114,34 @@ bool SplitGuard(std::string_view statement, std::string_view& query, std::string
   return false;
 }
 
+// "delete X where ...<line break>insert Y(...)values(...)": T-SQL needs no semicolon between the two;
+// the statement is cut before the line that starts with insert (outside quotes).
+std::vector<std::string_view> SplitDeleteAndInsert(std::string_view statement) {
+  if (MatchWord(statement, SkipBlanks(statement, 0), "delete") == std::string_view::npos) return {statement};
+  bool quoted = false;
+  for (std::size_t i = 0; i < statement.size(); ++i) {
+    const char c = statement[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted || (c != '\r' && c != '\n')) continue;
+    const std::size_t next = SkipBlanks(statement, i);
+    if (MatchWord(statement, next, "insert") != std::string_view::npos)
+      return {statement.substr(0, i), statement.substr(next)};
+  }
+  return {statement};
+}
+
 }  // namespace
 
 std::vector<Step> TranslateCommand(std::string_view command, const std::vector<std::string>& catalogs) {
   std::vector<Step> steps;
-  for (const std::string& statement : SplitStatements(command)) {
-    std::string_view query, rest;
-    if (SplitGuard(statement, query, rest))
-      steps.push_back({Rewrite(rest, catalogs), Rewrite(query, catalogs)});
-    else
-      steps.push_back({Rewrite(statement, catalogs), std::string()});
+  for (const std::string& whole : SplitStatements(command)) {
+    for (const std::string_view statement : SplitDeleteAndInsert(whole)) {
+      std::string_view query, rest;
+      if (SplitGuard(statement, query, rest))
+        steps.push_back({Rewrite(rest, catalogs), Rewrite(query, catalogs)});
+      else
+        steps.push_back({Rewrite(statement, catalogs), std::string()});
+    }
   }
   return steps;
 }
