@@ -56,27 +56,30 @@ iconv -f UTF-8 -t CP936 demo/template/TplIndex.ini > "$out/work/template/TplInde
 # window and of the closing message.
 install() {
   local package=$1 name=$2
+  set +e
   wine "$package" >/dev/null 2>&1 &
-  local pid=$! shot=0
+  local pid=$! shot=0 boxes=0
   : > "$out/$name-boxes.txt"
   while kill -0 "$pid" 2>/dev/null; do
-    local ids
-    ids=$(xdotool search --onlyvisible --name '.*' 2>/dev/null || true)
-    for id in $ids; do
+    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
       local geometry title
       geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}')
-      title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-      if [ "$geometry" = "354x70" ] && [ $shot -lt 1 ]; then
-        sleep 0.5; import -window root "$out/shots/$name-progress.png"; shot=1
+      title=$(xdotool getwindowname "$id" 2>/dev/null)
+      if [ "$geometry" = "354x70" ] && [ "$shot" -eq 0 ]; then
+        sleep 1
+        import -window root "$out/shots/$name-progress.png" && shot=1
       fi
       if [ "$title" = "提示" ] || [ "$title" = "警告" ]; then
-        sleep 0.5; import -window root "$out/shots/$name-message-$(date +%s%N).png"
-        wine "$bin/boxwatch.exe" "$(winpath "$out/$name-boxes.txt")" 1 5000 yes >/dev/null 2>&1 || true
+        boxes=$((boxes + 1))
+        sleep 0.5
+        import -window root "$out/shots/$name-box$boxes.png"
+        wine "$bin/boxwatch.exe" "$(winpath "$out/$name-boxes.txt")" 1 5000 yes >/dev/null 2>&1
       fi
     done
     sleep 0.2
   done
-  wait "$pid" || true
+  wait "$pid"
+  set -e
 }
 
 echo "== installing the patch package"
@@ -94,7 +97,8 @@ echo "-- 说明.txt: $(iconv -f CP936 -t UTF-8 "$host/说明.txt")"
 echo "-- TaxPt/TaxPtIdx.ini:"; iconv -f CP936 -t UTF-8 "$host/TaxPt/TaxPtIdx.ini" 2>/dev/null || true
 echo
 echo "== registry of the product key"
-wine reg query 'HKLM\SOFTWARE\Morvane\MVTAX_Demo' 2>/dev/null | tr -d '\r' | sed -n '/REG_SZ/p'
+wine reg export 'HKLM\SOFTWARE\Morvane\MVTAX_Demo' "$(winpath "$out/product-key.reg")" /y >/dev/null 2>&1
+iconv -f UTF-16 -t UTF-8 "$out/product-key.reg" | tr -d '\r' | grep -v '^Windows Registry'
 echo
 echo "== databases"
 for instance in default QxSrvDB; do

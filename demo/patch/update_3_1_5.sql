@@ -5,3 +5,6 @@ insert into GL_NOTE(TXT) values ('3.1.5')
 GO
 update BT_ZTINFO set cVersion='3.1.5'
 GO
+-- a batch that fails: rolled back and logged, the run still ends with its success message
+insert into GL_MISSING values (1)
+GO
