@@ -10,12 +10,12 @@
 
 #include "installer/database/log_entries_win.h"
 #include "installer/database/template_support.h"
+#include "installer/deploy/deployment_fixture.h"
 #include "installer/host/host_facts.h"
 #include "installer/host/product_key_rules.h"
 #include "installer/messages.h"
 #include "installer/package/attributes.h"
 #include "mkpatch/package_builder.h"
-#include "mkpatch/stored_rar.h"
 #include "support/host_programs.h"
 #include "support/paths.h"
 #include "support/scratch.h"
@@ -26,6 +26,7 @@
 
 namespace {
 
+using deploy_test::Stored;
 using testing_support::FakeHostProgram;
 using testing_support::GetRegString;
 using testing_support::ReadFileBytes;
@@ -65,23 +66,16 @@ std::string Unescape(const std::string& field) {
 std::vector<Box> ReadBoxes(const std::string& recordFile) {
   std::vector<Box> boxes;
   if (!win::FileExists(recordFile)) return boxes;
-  const std::string records = ReadFileBytes(recordFile);
-  for (std::size_t at = 0; at < records.size();) {
-    std::size_t end = records.find("\r\n", at);
-    if (end == std::string::npos) end = records.size();
+  for (const std::string& line : deploy_test::Lines(recordFile)) {
     std::vector<std::string> fields;
-    for (std::size_t start = at;;) {
-      const std::size_t tab = records.find('\t', start);
-      if (tab == std::string::npos || tab > end) {
-        fields.push_back(records.substr(start, end - start));
-        break;
-      }
-      fields.push_back(records.substr(start, tab - start));
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
       start = tab + 1;
     }
-    EXPECT_EQ(fields.size(), 5u) << records.substr(at, end - at);
+    EXPECT_EQ(fields.size(), 5u) << line;
     if (fields.size() == 5) boxes.push_back({fields[1], fields[2], Unescape(fields[3]), Unescape(fields[4])});
-    at = end + 2;
   }
   return boxes;
 }
@@ -128,11 +122,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // The last 8 bytes of a package: the manifest's length, little-endian.
 void SetTrailer(std::string& package, unsigned long long length) {
   for (int i = 0; i < 8; ++i) package[package.size() - 8 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
-}
-
-mkpatch::PayloadFile Stored(mkpatch::PayloadFile file, const std::string& content) {
-  file.segment = mkpatch::StoredRar(file.name, content, mkpatch::DosTime(2024, 5, 6, 7, 8, 10));
-  return file;
 }
 
 int runs = 0;  // package file names stay unique within the test program
@@ -222,16 +211,7 @@ class EndToEnd : public ::testing::Test {
   bool ProgramStarted() const { return win::FileExists(Deployed() + "starts.txt"); }
   std::vector<std::string> PatchList() const {
     const std::string file = ListFolder() + host::kPatchListFile;
-    std::vector<std::string> lines;
-    if (!win::FileExists(file)) return lines;
-    const std::string text = ReadFileBytes(file);
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
+    return win::FileExists(file) ? deploy_test::Lines(file) : std::vector<std::string>{};
   }
   void ExpectPatchListed() const {
     const std::vector<std::string> lines = PatchList();
