@@ -318,19 +318,38 @@ TEST_F(EndToEnd, TrailerOfZeroSucceedsWithNothingInstalled) {
   EXPECT_TRUE(PatchList().empty());
 }
 
-TEST_F(EndToEnd, ManifestErrorIsShownAndLogged) {
+// The run ends at the step that meets the error; what earlier steps did stays done.
+TEST_F(EndToEnd, ManifestErrorsAreShownAndLogged) {
   AddInstance(host::kDefaultServer);
-  std::string package = Build(Patch());
-  const unsigned long long length = package.size() - 7;  // one past what the file can hold
-  SetTrailer(package, length);
-  const std::string error = pkg::ManifestError(std::string(msg::kTrailerTooLong) + std::to_string(length) +
-                                               msg::kTrailerBeyond + std::to_string(package.size()) +
-                                               msg::kTrailerMinus8);
-  EXPECT_EQ(Run(package, 1), std::vector<Box>{Closing(error)});
-  EXPECT_EQ(LogCount(error), 1);
-  EXPECT_EQ(ReadFileBytes(Deployed() + "app.dll"), "older app.dll");
-  EXPECT_FALSE(RegValueExists(ProductKey(), host::kAllPT));
-  EXPECT_TRUE(PatchList().empty());
+  std::string tooLong = Build(Patch());
+  const unsigned long long length = tooLong.size() - 7;  // one past what the file can hold
+  SetTrailer(tooLong, length);
+  mkpatch::Package emptySegment = Patch();
+  emptySegment.files[1].segment.clear();  // met by deployment, after app.dll was deployed
+  const struct {
+    const char* why;
+    std::string package;
+    std::string error;
+    bool laterStepsDone;  // the product key written, app.dll deployed
+  } kCases[] = {
+      {"manifest length beyond the file", tooLong,
+       pkg::ManifestError(std::string(msg::kTrailerTooLong) + std::to_string(length) + msg::kTrailerBeyond +
+                          std::to_string(tooLong.size()) + msg::kTrailerMinus8),
+       false},
+      {"a file's segment of 0 bytes", Build(emptySegment),
+       pkg::ManifestError(std::string(msg::kSegmentPrefix) + "s1.sql" + msg::kSegmentEmpty), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Run(c.package, 1), std::vector<Box>{Closing(c.error)});
+    EXPECT_EQ(LogCount(c.error), 1);
+    EXPECT_EQ(NewFileDeployed(), c.laterStepsDone);
+    EXPECT_EQ(RegValueExists(ProductKey(), host::kAllPT), c.laterStepsDone);
+    EXPECT_FALSE(win::FileExists(Deployed() + "TaxPt\\s1.sql"));
+    EXPECT_EQ(ScriptRows(host::kDefaultServer), Rows{});
+    EXPECT_FALSE(ProgramStarted());
+    EXPECT_TRUE(PatchList().empty());
+  }
 }
 
 TEST_F(EndToEnd, HostNotInstalled) {
