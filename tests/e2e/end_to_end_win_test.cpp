@@ -35,9 +35,6 @@ using testing_support::Rows;
 using testing_support::SetRegString;
 using testing_support::WriteFileBytes;
 
-constexpr char kSecondInstance[] = ".\\QxSrvDB";
-static_assert(std::string_view(kSecondInstance) == host::kNamedServer);
-
 // One message box as boxwatch recorded it; caption and text in code page 936.
 struct Box {
   std::string icon, answer, caption, text;
@@ -237,14 +234,14 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, PatchPackageSucceeds) {
   AddInstance(host::kDefaultServer);
-  AddInstance(kSecondInstance);
+  AddInstance(host::kNamedServer);
   EXPECT_EQ(Run(Build(Patch()), 1), std::vector<Box>{Closing(msg::kPatchSuccess)});
   EXPECT_TRUE(NewFileDeployed());
   EXPECT_EQ(ReadFileBytes(Deployed() + "TaxPt\\s1.sql"), "insert into t values('" + mark_ + "')\r\nGO\r\n");
   EXPECT_EQ(GetRegString(ProductKey(), host::kAllPT), PatchName());
   EXPECT_FALSE(RegValueExists(ProductKey(), host::kAreaPT));
   EXPECT_EQ(ScriptRows(host::kDefaultServer), Marked());
-  EXPECT_EQ(ScriptRows(kSecondInstance), Marked());
+  EXPECT_EQ(ScriptRows(host::kNamedServer), Marked());
   EXPECT_TRUE(ProgramStarted());
   ExpectPatchListed();
   EXPECT_EQ(log_.Entries(), std::vector<std::string>{});
@@ -255,7 +252,7 @@ TEST_F(EndToEnd, TemplatePackageSucceeds) {
       "create table TPL_A(DQID varchar(10), CODE varchar(10))",
       "insert into TPL_A values('11','old11'),('12','keep12')",
   };
-  for (const char* source : {host::kDefaultServer, kSecondInstance}) {
+  for (const char* source : {host::kDefaultServer, host::kNamedServer}) {
     AddInstance(source);
     standin_.Exec(source, host::kSystemCatalog, templateTable);
     // a second account set of another region keeps its flag
@@ -279,7 +276,7 @@ TEST_F(EndToEnd, TemplatePackageSucceeds) {
   EXPECT_EQ(GetRegString(ProductKey(), host::kAreaPT), packageName);
   EXPECT_EQ(GetRegString(ProductKey(), host::kAppAreaName), "R");
   EXPECT_FALSE(RegValueExists(ProductKey(), host::kAllPT));
-  for (const char* source : {host::kDefaultServer, kSecondInstance}) {
+  for (const char* source : {host::kDefaultServer, host::kNamedServer}) {
     SCOPED_TRACE(source);
     EXPECT_EQ(standin_.Query(source, host::kSystemCatalog, "select DQID, CODE from TPL_A order by rowid"),
               (Rows{{"12", "keep12"}, {"11", mark_}}));
@@ -370,26 +367,26 @@ std::string VersionMismatch(const std::string& dbVersion) {
 
 TEST_F(EndToEnd, VersionMismatchOnTheFirstPassDeploysNothing) {
   AddInstance(host::kDefaultServer, "4.9");
-  AddInstance(kSecondInstance);
+  AddInstance(host::kNamedServer);
   EXPECT_EQ(Run(Build(Patch()), 1), std::vector<Box>{Closing(VersionMismatch("4.9"))});
   EXPECT_EQ(LogCount(VersionMismatch("4.9")), 1);
   EXPECT_EQ(ReadFileBytes(Deployed() + "app.dll"), "older app.dll");
   EXPECT_FALSE(win::FileExists(Deployed() + "TaxPt\\s1.sql"));
   EXPECT_EQ(GetRegString(ProductKey(), host::kAllPT), PatchName());  // written before the check
   EXPECT_EQ(ScriptRows(host::kDefaultServer), Rows{});
-  EXPECT_EQ(ScriptRows(kSecondInstance), Rows{});
+  EXPECT_EQ(ScriptRows(host::kNamedServer), Rows{});
   EXPECT_FALSE(ProgramStarted());
   EXPECT_TRUE(PatchList().empty());
 }
 
 TEST_F(EndToEnd, VersionMismatchOnTheSecondPassAfterTheFirstWasUpdated) {
   AddInstance(host::kDefaultServer);
-  AddInstance(kSecondInstance, "5.0");
+  AddInstance(host::kNamedServer, "5.0");
   EXPECT_EQ(Run(Build(Patch()), 1), std::vector<Box>{Closing(VersionMismatch("5.0"))});
   EXPECT_EQ(LogCount(VersionMismatch("5.0")), 1);
   EXPECT_TRUE(NewFileDeployed());
   EXPECT_EQ(ScriptRows(host::kDefaultServer), Marked());
-  EXPECT_EQ(ScriptRows(kSecondInstance), Rows{});
+  EXPECT_EQ(ScriptRows(host::kNamedServer), Rows{});
   EXPECT_FALSE(ProgramStarted());
   EXPECT_TRUE(PatchList().empty());
 }
@@ -438,17 +435,17 @@ TEST_F(EndToEnd, NeitherInstanceAnswers) {
 }
 
 TEST_F(EndToEnd, OnlyTheNamedInstanceAnswers) {
-  AddInstance(kSecondInstance);
+  AddInstance(host::kNamedServer);
   EXPECT_EQ(Run(Build(Patch()), 1), std::vector<Box>{Closing(msg::kPatchSuccess)});
   EXPECT_TRUE(NewFileDeployed());
-  EXPECT_EQ(ScriptRows(kSecondInstance), Marked());
+  EXPECT_EQ(ScriptRows(host::kNamedServer), Marked());
   EXPECT_TRUE(ProgramStarted());
   ExpectPatchListed();
 }
 
 TEST_F(EndToEnd, FailedScriptsStillEndInSuccess) {
   AddInstance(host::kDefaultServer);
-  AddInstance(kSecondInstance);
+  AddInstance(host::kNamedServer);
   const std::string script = "insert into no_such_table values('" + mark_ + "')\r\nGO\r\n";
   EXPECT_EQ(Run(Build(Patch(script)), 1), std::vector<Box>{Closing(msg::kPatchSuccess)});
   EXPECT_TRUE(NewFileDeployed());
@@ -463,7 +460,7 @@ TEST_F(EndToEnd, FailedScriptsStillEndInSuccess) {
 
 TEST_F(EndToEnd, AccountSetListFailureEndsTheRunAfterDeployment) {
   AddInstance(host::kDefaultServer, "5.1", "CACC_ID, CACC_NAME, cProductType, FVersionMissing");
-  AddInstance(kSecondInstance);
+  AddInstance(host::kNamedServer);
   const std::vector<Box> boxes = Run(Build(Patch()), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind(msg::kAccountListFailed, 0), 0u) << boxes[0];
@@ -471,7 +468,7 @@ TEST_F(EndToEnd, AccountSetListFailureEndsTheRunAfterDeployment) {
   EXPECT_EQ(LogCount(boxes[0].text), 2);
   EXPECT_TRUE(NewFileDeployed());
   EXPECT_EQ(ScriptRows(host::kDefaultServer), Rows{});
-  EXPECT_EQ(ScriptRows(kSecondInstance), Rows{});
+  EXPECT_EQ(ScriptRows(host::kNamedServer), Rows{});
   EXPECT_FALSE(ProgramStarted());
   EXPECT_TRUE(PatchList().empty());
 }
