@@ -52,4 +52,7 @@ namespace win {
 std::optional<std::string> NarrowFromUtf8(std::string_view utf8);
 std::optional<std::string> NarrowFromUtf16(std::u16string_view utf16);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace win

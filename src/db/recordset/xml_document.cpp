@@ -26,24 +26,6 @@ Ns NamespaceOf(std::string_view uri) {
   return Ns::kOther;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // One reference, `ref` being the text between '&' and ';'.
 bool AppendReference(std::string& out, std::string_view ref) {
   static constexpr struct { std::string_view name; char c; } kNamed[] = {
@@ -65,7 +47,7 @@ bool AppendReference(std::string& out, std::string_view ref) {
     if (cp > 0x10FFFF) return false;
   }
   if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-  AppendUtf8(out, cp);
+  win::AppendUtf8(out, cp);
   return true;
 }
 
@@ -250,7 +232,7 @@ std::optional<std::string> Utf8FromUtf16(std::string_view bytes, bool bigEndian)
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       return std::nullopt;
     }
-    AppendUtf8(out, cp);
+    win::AppendUtf8(out, cp);
   }
   return out;
 }
