@@ -10,6 +10,7 @@
 #include "installer/messages.h"
 #include "installer/single_instance.h"
 #include "support/host_programs.h"
+#include "support/log_writer_lock.h"
 #include "support/paths.h"
 #include "support/scratch.h"
 #include "win/text.h"
@@ -155,6 +156,7 @@ TEST(ClaimSingleInstance, SecondClaimOfANameIsWarnedOtherNamesAreFree) {
 
 TEST(SetupStartUp, SecondStartOfTheSameFileNameIsWarnedAndEndsWhileOtherNamesRun) {
   testing_support::HostProgramsLock lock;  // each run asks about and ends the host programs that run
+  testing_support::LogWriterLock logLock;  // and logs its install sequence
   ScratchDir first, second, other, otherCase, records;
   const std::string name = "PubSetup" + std::to_string(::GetCurrentProcessId()) + "_" +
                            std::to_string(::GetTickCount64() % 100000) + ".exe";

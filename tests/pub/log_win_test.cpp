@@ -7,6 +7,7 @@
 
 #include "pub/Unt_Pub.h"
 #include "pub/log_format.h"
+#include "support/log_writer_lock.h"
 #include "support/scratch.h"
 #include "vcl/exceptions.h"
 #include "win/file.h"
@@ -35,6 +36,7 @@ win::UniqueHfile HoldOpenForWriting(const std::string& path) {
 }
 
 TEST(WriteLog, AppendsOneEntryToTheMonthFileUnderTheWindowsFolder) {
+  testing_support::LogWriterLock logLock;
   // other tests of the prefix may write entries too: ours is found by its message
   const std::string message = UniqueText("WriteLog \xB2\xE2\xCA\xD4\r\nsecond line");  // 测试
   const pub::StampTime before = pub::LocalNow();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_writer_lock.h"
 #include "support/scratch.h"
 #include "win/file.h"
 #include "win/text.h"
@@ -49,24 +50,6 @@ class LogMark {
  private:
   std::string file_;
   std::size_t offset_;
-};
-
-// Held by a test while the code under test writes log entries. WriteLog opens the month file with
-// deny-write sharing, so two test processes that log at the same moment make one of them fail with a
-// sharing violation; tests that hold this named mutex do not log at the same time.
-class LogWriterLock {
- public:
-  LogWriterLock() : mutex_(::CreateMutexW(nullptr, FALSE, L"SetupTests.MonthlyLog")) {
-    if (mutex_) ::WaitForSingleObject(mutex_.get(), INFINITE);  // an abandoned mutex is ours as well
-  }
-  ~LogWriterLock() {
-    if (mutex_) ::ReleaseMutex(mutex_.get());
-  }
-  LogWriterLock(const LogWriterLock&) = delete;
-  LogWriterLock& operator=(const LogWriterLock&) = delete;
-
- private:
-  win::UniqueHandle mutex_;
 };
 
 // A text that no other test writes: what, process id and tick count.

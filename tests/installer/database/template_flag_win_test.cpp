@@ -9,6 +9,7 @@
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
 #include "pub/Unt_Pub.h"
+#include "support/log_writer_lock.h"
 #include "support/standin.h"
 #include "template_support.h"
 #include "win/text.h"
@@ -64,6 +65,7 @@ class TemplateFlagTest : public ::testing::Test {
     return flags;
   }
 
+  testing_support::LogWriterLock logLock_;  // first in, last out
   StandinRoot root_;
   TfrmMain form_;
 };

@@ -6,6 +6,7 @@
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
+#include "support/log_writer_lock.h"
 #include "support/paths.h"
 #include "support/scratch.h"
 #include "support/standin.h"
@@ -54,6 +55,7 @@ class TemplateUpdateTest : public ::testing::Test {
   Rows Recorded() { return Query("select TAB_NAME from ST_UPDATETAB order by rowid"); }
   Rows Codes(const std::string& table) { return Query("select DQID, CODE from " + table + " order by rowid"); }
 
+  testing_support::LogWriterLock logLock_;  // first in, last out
   StandinRoot root_;
   ScratchDir dir_;
   TfrmMain form_;

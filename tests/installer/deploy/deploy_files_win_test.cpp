@@ -6,6 +6,7 @@
 #include "installer/deploy/deployment_fixture.h"
 #include "installer/messages.h"
 #include "installer/package/attributes.h"
+#include "support/log_writer_lock.h"
 #include "vcl/exceptions.h"
 
 namespace deploy_test {
@@ -329,6 +330,7 @@ TEST_F(DeployFilesTest, CompressedSegmentsFromTheFixtures) {
 // One test for both cases: the log file admits one writer at a time.
 TEST_F(DeployFilesTest, ArchiverThatNeverProducesTheTarget) {
   // the real archiver on a damaged segment: no target, 100 log entries, the run goes on
+  testing_support::LogWriterLock logLock;
   const std::string h1 = AddKey("c01", "H1");
   const std::string h2 = AddKey("c02", "H2");
   WriteFileBytes(h2 + "a.txt", "old in the further installation");

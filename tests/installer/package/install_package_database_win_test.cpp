@@ -91,9 +91,11 @@ TEST_F(InstallPackageSteps, DatabasePassesOfAPatchPackage) {
     TfrmMain form;
     EXPECT_EQ(Install(package, form), c.error);
     EXPECT_EQ(win::FileExists(patchList), c.error.empty());
-    for (const auto& [source, rows] : {std::pair(host::kDefaultServer, c.defaultRows), std::pair(host::kNamedServer, c.namedRows)})
-      if (win::FileExists(standin.CatalogFile(source, "Acc_0001")))
+    for (const auto& [source, rows] : {std::pair(host::kDefaultServer, c.defaultRows), std::pair(host::kNamedServer, c.namedRows)}) {
+      if (win::FileExists(standin.CatalogFile(source, "Acc_0001"))) {
         EXPECT_EQ(standin.Query(source, "Acc_0001", "select a from t order by rowid"), rows) << source;
+      }
+    }
   }
 }
 
