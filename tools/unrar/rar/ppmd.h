@@ -44,6 +44,9 @@ class PpmModel {
     }
   };
 
+  static constexpr unsigned kMaxFreq = 124;
+  static constexpr unsigned kTotBits = 14, kBinScale = 1u << kTotBits;
+
   // heap access (offsets; 0 is null)
   uint8_t* At(uint32_t off) { return heap_.get() + off; }
   uint16_t Get16(uint32_t off) const { uint16_t v; std::memcpy(&v, heap_.get() + off, 2); return v; }
