@@ -103,6 +103,25 @@ TEST(ExtractAll, EveryFixtureMatchesItsListedCrcs) {
   }
 }
 
+// One DecoderMemory serves every fixture in turn (windows and PPMd models of all sizes, solid and
+// not, refused archives too): each extracts as with memory of its own.
+TEST(ExtractAll, KeptMemoryChangesNothing) {
+  rar::DecoderMemory memory;
+  for (const auto& [file, members] : ReadmeMembers()) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> data = ReadFixture(file);
+    MemorySink own, kept;
+    const rar::ExtractReport a = rar::ExtractAll(data, own), b = rar::ExtractAll(data, kept, {}, memory);
+    EXPECT_EQ(a.errors, b.errors);
+    EXPECT_EQ(a.extracted, b.extracted);
+    ASSERT_EQ(own.files.size(), kept.files.size());
+    for (std::size_t i = 0; i < own.files.size(); ++i) {
+      EXPECT_EQ(own.files[i].name, kept.files[i].name);
+      EXPECT_TRUE(own.files[i].bytes == kept.files[i].bytes) << i;
+    }
+  }
+}
+
 TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
   const struct {
     const char* file;

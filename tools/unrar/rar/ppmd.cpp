@@ -12,7 +12,7 @@ constexpr uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5
 
 }  // namespace
 
-PpmModel::PpmModel() {
+PpmModel::PpmModel(ReusableBuffer& memory) : memory_(memory) {
   for (unsigned i = 0, k = 1; i < 38; ++i) {
     indx2Units_[i] = static_cast<uint8_t>(k);
     k += i < 3 ? 1 : i < 7 ? 2 : i < 11 ? 3 : 4;
@@ -99,15 +99,13 @@ const char* PpmModel::Init(BitInput& in, int& escape, uint32_t maxMemoryMiB) {
     const uint32_t bytes = (memory + 1) << 20;
     heapStart_ = kUnit;
     heapEnd_ = heapStart_ + bytes;
-    const std::size_t total = heapEnd_ + 3 * kUnit;
-    if (heapSize_ != total) {
-      heap_.reset();
-      heapSize_ = 0;
-      heap_.reset(new uint8_t[total]);
-      heapSize_ = total;
-    }
-    std::memset(heap_.get(), 0, kUnit);
-    std::memset(heap_.get() + heapEnd_, 0, 3 * kUnit);
+    heap_ = nullptr;
+    heapSize_ = 0;
+    memory_.Resize(heapEnd_ + 3 * kUnit, false);
+    heap_ = memory_.data();
+    heapSize_ = memory_.size();
+    std::memset(heap_, 0, kUnit);
+    std::memset(heap_ + heapEnd_, 0, 3 * kUnit);
     size_ = bytes;
     StartModel(order);
   }

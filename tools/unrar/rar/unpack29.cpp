@@ -31,7 +31,7 @@ uint32_t ReadFilterNumber(BitInput& in) {
 void Decoder::ReadBlockHeader29() {
   in_.AlignToByte();
   if (in_.Peek16() & 0x8000) {
-    if (!ppm_) ppm_ = std::make_unique<PpmModel>();
+    if (!ppm_) ppm_ = std::make_unique<PpmModel>(memory_.ppmHeap);
     if (const char* why = ppm_->Init(in_, ppmEscape_, limits_.maxPpmdMiB)) Fail(why);
     ppmMode_ = true;
     return;
