@@ -105,7 +105,8 @@ void Decoder::Unpack20() {
       continue;
     }
     const int sym = main_.Decode(in_);
-    if (sym < 0) Fail("invalid Huffman code");
+    // a table of unpack version 29, kept by a solid member before this one, has one symbol more
+    if (sym < 0 || sym >= static_cast<int>(kMain20)) Fail("invalid Huffman code");
     if (sym < 256) {
       Put(static_cast<uint8_t>(sym));
       continue;
