@@ -24,6 +24,7 @@ TEST(Decoder, RefusesWhatFuzzingFound) {
     const char* error;  // of the last member
   } kCases[] = {
       {"finding-v29-table-in-v20.bin", 29, 20, 0x3600, "invalid Huffman code"},
+      {"finding-ppmd-after-failure.bin", 29, 0, 0xDC, "invalid PPMd data"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);

@@ -179,8 +179,10 @@ bool Decoder::DecodePpm() {
         if (b < 0) Fail("invalid PPMd data");
         length = static_cast<unsigned>(b) + 7;
       } else if (length == 8) {
-        const int hi = ppm_->DecodeChar(in_), lo = ppm_->DecodeChar(in_);
-        if (hi < 0 || lo < 0) Fail("invalid PPMd data");
+        const int hi = ppm_->DecodeChar(in_);
+        if (hi < 0) Fail("invalid PPMd data");  // the model cannot go on after a failure
+        const int lo = ppm_->DecodeChar(in_);
+        if (lo < 0) Fail("invalid PPMd data");
         length = static_cast<unsigned>(hi << 8 | lo);
       }
       std::vector<uint8_t> record(length);
