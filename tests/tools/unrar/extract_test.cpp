@@ -147,6 +147,26 @@ TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
   }
 }
 
+// Archives on which fuzzing found the extraction at fault (fuzz/corpus/rar_fuzz/finding-*.rar).
+TEST(ExtractAll, RefusesWhatFuzzingFound) {
+  const struct {
+    const char* file;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"finding-ppmd-model-after-failed-member.rar",  // non-solid members continue a failed one's model
+       {"testfile.jpg: invalid PPMd data", "testfile.png: PPMd block without a model",
+        "testfile.png: PPMd block without a model"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(testing_support::SourcePath(std::string("fuzz/corpus/rar_fuzz/") + c.file), std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MemorySink sink;
+    EXPECT_EQ(rar::ExtractAll(data, sink).errors, c.errors);
+    EXPECT_TRUE(sink.files.empty());
+  }
+}
+
 // libarchive-rar-noeof.rar with header flags added: the main header at 7, the file header at 20.
 std::vector<uint8_t> WithFlags(std::size_t headerAt, uint16_t flags) {
   std::vector<uint8_t> data = ReadFixture("libarchive-rar-noeof.rar");

@@ -130,6 +130,7 @@ void Decoder::Flush() {
 
 std::string Decoder::Decode(int version, std::span<const uint8_t> packed, uint64_t unpSize, uint32_t dictionary,
                             bool solid, OutputSink& out) {
+  const char* why = nullptr;
   try {
     if (!solid || !started_) ResetState();
     started_ = true;
@@ -147,12 +148,13 @@ std::string Decoder::Decode(int version, std::span<const uint8_t> packed, uint64
     if (pos_ < fileEnd_) Fail("packed data ends before the file is complete");
     return {};
   } catch (const DecodeError& e) {
-    started_ = false;
-    return e.why;
+    why = e.why;
   } catch (const std::bad_alloc&) {
-    started_ = false;
-    return "out of memory";
+    why = "out of memory";
   }
+  started_ = false;
+  ppm_.reset();  // a model stopped midway is not continued, not even by a later non-solid member
+  return why;
 }
 
 }  // namespace rar

@@ -51,7 +51,7 @@ class Decoder {
 
   // Decodes one member of `unpSize` bytes. `solid` continues the previous member's state. Empty on
   // success, otherwise why the data cannot be decoded (the state is then unusable for a solid
-  // continuation).
+  // continuation, and the PPMd model is gone).
   std::string Decode(int version, std::span<const uint8_t> packed, uint64_t unpSize, uint32_t dictionary,
                      bool solid, OutputSink& out);
 
