@@ -105,8 +105,7 @@ void Decoder::Unpack20() {
       continue;
     }
     const int sym = main_.Decode(in_);
-    // a table of unpack version 29, kept by a solid member before this one, has one symbol more
-    if (sym < 0 || sym >= static_cast<int>(kMain20)) Fail("invalid Huffman code");
+    if (sym < 0) Fail("invalid Huffman code");
     if (sym < 256) {
       Put(static_cast<uint8_t>(sym));
       continue;
@@ -114,6 +113,8 @@ void Decoder::Unpack20() {
     uint32_t length, distance;
     if (sym > 269) {
       const unsigned ls = static_cast<unsigned>(sym - 270);
+      // only a version 29 table, left by a solid member before this one, has symbol 298
+      if (ls >= sizeof kLengthBase) Fail("invalid Huffman code");
       length = kLengthBase[ls] + 3u + in_.Read(kLengthBits[ls]);
       const int ds = dist_.Decode(in_);
       if (ds < 0) Fail("invalid Huffman code");
