@@ -7,7 +7,7 @@ packages=(
   wine64 wine xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
   librapidxml-dev googletest
   unixodbc unixodbc-dev libsqliteodbc sqlite3
-  unar libarchive-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 file python3
+  unar libarchive-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 file python3 locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -24,4 +24,8 @@ fi
 # which must know the SQLite driver as "SQLite3" (libsqliteodbc registers it when it installs).
 if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
   $([ "$(id -u)" -ne 0 ] && echo sudo) odbcinst -i -d -f /usr/share/sqliteodbc/unixodbc.ini >/dev/null
+fi
+# Wine takes the ANSI code page from the Unix locale: the users' page 936 needs a Chinese locale.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  $([ "$(id -u)" -ne 0 ] && echo sudo) localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

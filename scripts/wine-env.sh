@@ -1,6 +1,8 @@
 # Sourced: a throw-away Wine prefix and a virtual display for one run.
-# Sets WINEPREFIX, DISPLAY, WINEDEBUG and WINE_LOADER; registers a cleanup trap.
+# Sets LANG and LC_ALL (code page 936), WINEPREFIX, DISPLAY, WINEDEBUG and WINE_LOADER; registers a cleanup trap.
 WINE_LOADER=/usr/lib/wine/wine64
+# the users' ANSI code page, 936: Wine takes it from this locale (scripts/setup.sh generates it)
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$(mktemp -d /tmp/setup-wine.XXXXXX)"
 _xvfb_pid=""

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/parameter.h"
 #include "vcl/string_list.h"
 
 namespace db {
@@ -85,10 +86,10 @@ class TADOQuery {
 };
 
 // A statement with parameter markers (?) prepared once on an open connection and executed many times,
-// each time with one value per marker, in order: text (code page 936), which the server converts to
-// the column's type, or nullopt for NULL. The connection must outlive the command. Failures raise
-// EDatabaseError with the layer's message; a faulty statement may be refused by the constructor or,
-// where the driver defers the prepare, by the first Execute.
+// each time with one value per marker, in order, each bound as the ODBC C type of its parameter type
+// (parameter.h); the server converts it to the column's type. The connection must outlive the
+// command. Failures raise EDatabaseError with the layer's message; a faulty statement may be refused
+// by the constructor or, where the driver defers the prepare, by the first Execute.
 class PreparedCommand {
  public:
   PreparedCommand(TADOConnection& connection, const std::string& commandText);
@@ -96,7 +97,7 @@ class PreparedCommand {
   PreparedCommand(const PreparedCommand&) = delete;
   PreparedCommand& operator=(const PreparedCommand&) = delete;
 
-  void Execute(const std::vector<std::optional<std::string>>& values);
+  void Execute(const std::vector<Parameter>& values);
 
   struct Impl;
 

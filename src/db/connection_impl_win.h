@@ -12,6 +12,7 @@ namespace db {
 inline constexpr char kEmptyCommand[] = "Command text was not set for the command object.";
 inline constexpr char kNotConnected[] = "Connection is closed.";
 inline constexpr char kNoResultSet[] = "CommandText does not return a result set";
+inline constexpr char kNoTransaction[] = "No transaction is active.";
 
 struct TADOConnection::Impl {
   odbc::UniqueSqlEnv env;
@@ -30,10 +31,19 @@ struct TADOConnection::Impl {
                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
           SQL_HANDLE_DBC, dbc.get());
   }
+  // Ends the transaction before autocommit goes back on, since switching it on commits an open one.
+  // A failed commit is rolled back; when the rollback fails too, the connection is closed, and the
+  // server rolls the transaction back on the disconnect.
   void EndTransaction(SQLSMALLINT completion) {
-    const SQLRETURN rc = ::SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
+    if (!inTransaction) throw vcl::EDatabaseError(kNoTransaction);  // ended already, perhaps by a failed commit
+    SQLRETURN rc = ::SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
     const std::string message = SQL_SUCCEEDED(rc) ? std::string() : odbc::DiagMessage(SQL_HANDLE_DBC, dbc.get(), rc);
+    if (!SQL_SUCCEEDED(rc) && completion == SQL_COMMIT) rc = ::SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_ROLLBACK);
     inTransaction = false;
+    if (!SQL_SUCCEEDED(rc)) {
+      dbc.Disconnect();
+      throw vcl::EDatabaseError(message);
+    }
     SetAutoCommit(true);
     if (!message.empty()) throw vcl::EDatabaseError(message);
   }

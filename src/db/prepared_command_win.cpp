@@ -1,5 +1,7 @@
-// A parameterised statement prepared once per connection and executed row by row.
+// A parameterised statement prepared once per connection and executed row by row, each value bound
+// as its own type.
 #include "db/ado.h"
+#include "db/bound_value_win.h"
 #include "db/connection_impl_win.h"
 #include "db/odbc_win.h"
 #include "win/text.h"
@@ -42,20 +44,17 @@ PreparedCommand::PreparedCommand(TADOConnection& connection, const std::string& 
 
 PreparedCommand::~PreparedCommand() = default;
 
-void PreparedCommand::Execute(const std::vector<std::optional<std::string>>& values) {
+void PreparedCommand::Execute(const std::vector<Parameter>& values) {
   if (!impl_->connection.dbc.connected() || impl_->connection.dbc.generation() != impl_->generation)
     throw vcl::EDatabaseError(kNotConnected);
   const SQLHSTMT stmt = impl_->stmt.get();
   ::SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-  std::vector<std::wstring> texts(values.size());
-  std::vector<SQLLEN> lengths(values.size());
+  std::vector<odbc::BoundValue> bound;
+  bound.reserve(values.size());  // the buffers stay where they are bound
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (values[i]) texts[i] = win::Wide(*values[i]);
-    lengths[i] = values[i] ? static_cast<SQLLEN>(texts[i].size() * sizeof(SQLWCHAR)) : SQL_NULL_DATA;
-    const SQLULEN size = std::max<SQLULEN>(1, texts[i].size());
-    odbc::Check(::SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                   size > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, size, 0, texts[i].data(),
-                                   lengths[i] == SQL_NULL_DATA ? 0 : lengths[i], &lengths[i]),
+    odbc::BoundValue& v = bound.emplace_back(odbc::Bind(values[i]));
+    odbc::Check(::SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, v.cType, v.sqlType,
+                                   v.columnSize, v.decimalDigits, v.Data(), v.bufferLength, &v.indicator),
                 SQL_HANDLE_STMT, stmt);
   }
   const SQLRETURN rc = ::SQLExecute(stmt);

@@ -29,9 +29,9 @@ class TPbFrm {
   // counter text when `text` is empty; repaints and processes the pending window messages.
   void SetStep(const std::string& text, int position);
 
-  // Mouse moves over pnl1 and pnl2, and presses on the form outside its controls: the system's move
-  // of the window (left button only for a press).
-  void pnl2MouseMove();
+  // Mouse moves over pnl1 and pnl2 with the left button held, and left presses on the form outside
+  // its controls: the system's move of the window.
+  void pnl2MouseMove(bool leftButtonHeld);
   void FormMouseDown(TMouseButton button);
 
   int Total = 0;

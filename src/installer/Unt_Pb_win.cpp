@@ -92,7 +92,7 @@ void TPbFrm::Impl::Create(TPbFrm* owner) {
     dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
   }
-  font = ::CreateFontW(Scale(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+  font = ::CreateFontW(Scale(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, win::Wide(kFontName).c_str());
   const int width = Scale(kClientWidth);
   const int height = Scale(kClientHeight);
@@ -183,7 +183,7 @@ LRESULT TPbFrm::Impl::PanelMessage(TPbFrm& owner, HWND hwnd, UINT message, WPARA
       return result;
     }
     case WM_MOUSEMOVE:
-      owner.pnl2MouseMove();
+      owner.pnl2MouseMove((wp & MK_LBUTTON) != 0);
       return 0;
     default:
       return ::DefWindowProcW(hwnd, message, wp, lp);
@@ -245,7 +245,8 @@ void TPbFrm::SetStep(const std::string& text, int position) {
   vcl::Application.ProcessMessages();
 }
 
-void TPbFrm::pnl2MouseMove() {
+void TPbFrm::pnl2MouseMove(bool leftButtonHeld) {
+  if (!leftButtonHeld) return;  // a pointer passing over must not start the move loop
   ::ReleaseCapture();
   ::SendMessageW(impl_->form, WM_SYSCOMMAND, kDragMove, 0);
 }

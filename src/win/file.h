@@ -11,6 +11,10 @@ bool DirectoryExists(const std::string& path);  // a folder
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Both paths name one file, however they are spelled (".\", doubled backslashes, short names): the
+// same volume and file index. When either cannot be opened, their full path names are compared
+// without regard to the case of a to z.
+bool SameFile(const std::string& a, const std::string& b);
 // Message text of a Win32 error code, code page 936, without the trailing line break.
 std::string SysErrorMessage(unsigned long code);
 

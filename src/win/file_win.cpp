@@ -3,6 +3,7 @@
 
 #include "win/file.h"
 #include "win/text.h"
+#include "win/unique_handle.h"
 
 namespace win {
 
@@ -29,6 +30,37 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != FALSE; }
+
+namespace {
+
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const UniqueHfile file{::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  return file && ::GetFileInformationByHandle(file.get(), &info);
+}
+
+std::string FullPathName(const std::string& path) {
+  const std::wstring pathW = Wide(path);
+  std::wstring fullW(MAX_PATH, L'\0');
+  DWORD length = ::GetFullPathNameW(pathW.c_str(), static_cast<DWORD>(fullW.size()), fullW.data(), nullptr);
+  if (length >= fullW.size()) {
+    fullW.resize(length);
+    length = ::GetFullPathNameW(pathW.c_str(), static_cast<DWORD>(fullW.size()), fullW.data(), nullptr);
+  }
+  if (length == 0 || length >= fullW.size()) return path;
+  fullW.resize(length);
+  return Narrow(fullW);
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION infoA, infoB;
+  if (FileIdentity(a, infoA) && FileIdentity(b, infoB))
+    return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
+  return SameTextAscii(FullPathName(a), FullPathName(b));
+}
 
 std::string SysErrorMessage(unsigned long code) {
   wchar_t* buffer = nullptr;

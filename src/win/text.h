@@ -52,6 +52,9 @@ namespace win {
 std::optional<std::string> NarrowFromUtf8(std::string_view utf8);
 std::optional<std::string> NarrowFromUtf16(std::u16string_view utf16);
 
+// UTF-8 to UTF-16 code units; nullopt for malformed input.
+std::optional<std::u16string> Utf16FromUtf8(std::string_view utf8);
+
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

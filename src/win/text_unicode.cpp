@@ -1,4 +1,4 @@
-// UTF-8 and UTF-16 decoding into the platform's wide strings, then code page 936.
+// UTF-8 to UTF-16, and UTF-8 or UTF-16 into the platform's wide strings, then code page 936.
 #include "win/text.h"
 
 namespace win {
@@ -36,8 +36,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::optional<std::string> NarrowFromUtf8(std::string_view utf8) {
-  std::wstring wide;
+std::optional<std::u16string> Utf16FromUtf8(std::string_view utf8) {
+  std::u16string units;
+  units.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     int extra = 0;
@@ -64,10 +65,21 @@ std::optional<std::string> NarrowFromUtf8(std::string_view utf8) {
     }
     if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
       return std::nullopt;
-    AppendCodePoint(wide, cp);
+    if (cp >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(cp);
+    }
     i += 1 + extra;
   }
-  return Narrow(wide);
+  return units;
+}
+
+std::optional<std::string> NarrowFromUtf8(std::string_view utf8) {
+  const std::optional<std::u16string> units = Utf16FromUtf8(utf8);
+  if (!units) return std::nullopt;
+  return NarrowFromUtf16(*units);
 }
 
 std::optional<std::string> NarrowFromUtf16(std::u16string_view utf16) {

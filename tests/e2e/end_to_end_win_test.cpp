@@ -15,6 +15,7 @@
 #include "installer/host/product_key_rules.h"
 #include "installer/messages.h"
 #include "installer/package/attributes.h"
+#include "installer/package/manifest_xml.h"
 #include "mkpatch/package_builder.h"
 #include "support/host_programs.h"
 #include "support/paths.h"
@@ -323,6 +324,17 @@ TEST_F(EndToEnd, ManifestErrorsAreShownAndLogged) {
   SetTrailer(tooLong, length);
   mkpatch::Package emptySegment = Patch();
   emptySegment.files[1].segment.clear();  // met by deployment, after app.dll was deployed
+  // a document type whose subset holds closing tags, then elements nested 200,000 deep
+  std::string crafted = "<!DOCTYPE r [";
+  for (int i = 0; i < 200000; ++i) crafted += "</x>";
+  crafted += "]>";
+  for (int i = 0; i < 200000; ++i) crafted += "<a>";
+  std::string deep = Build(Patch());
+  deep.resize(deep.size() - 8);
+  deep += crafted + std::string(8, '\0');
+  SetTrailer(deep, crafted.size());
+  pkg::XmlNode parsed;
+  const std::string deepReason = pkg::ParseManifest(crafted, parsed).detail;
   const struct {
     const char* why;
     std::string package;
@@ -333,6 +345,7 @@ TEST_F(EndToEnd, ManifestErrorsAreShownAndLogged) {
        pkg::ManifestError(std::string(msg::kTrailerTooLong) + std::to_string(length) + msg::kTrailerBeyond +
                           std::to_string(tooLong.size()) + msg::kTrailerMinus8),
        false},
+      {"a document type before deep nesting", deep, pkg::ManifestError(msg::kXmlInvalid + deepReason), false},
       {"a file's segment of 0 bytes", Build(emptySegment),
        pkg::ManifestError(std::string(msg::kSegmentPrefix) + "s1.sql" + msg::kSegmentEmpty), true},
   };

@@ -68,9 +68,11 @@ TEST_F(ProgressWindowDrag, MouseEventsThatStartTheMove) {
     int x, y;
     bool moves;
   } kCases[] = {
-      {"move over pnl2, no button", &ProgressWindowDrag::Pnl2, WM_MOUSEMOVE, 0, 5, 5, true},
+      {"move over pnl2, no button", &ProgressWindowDrag::Pnl2, WM_MOUSEMOVE, 0, 5, 5, false},
       {"move over pnl2, left button held", &ProgressWindowDrag::Pnl2, WM_MOUSEMOVE, MK_LBUTTON, 5, 5, true},
-      {"move over pnl1", &ProgressWindowDrag::Pnl1, WM_MOUSEMOVE, 0, 100, 10, true},
+      {"move over pnl2, right button held", &ProgressWindowDrag::Pnl2, WM_MOUSEMOVE, MK_RBUTTON, 5, 5, false},
+      {"move over pnl1, no button", &ProgressWindowDrag::Pnl1, WM_MOUSEMOVE, 0, 100, 10, false},
+      {"move over pnl1, left button held", &ProgressWindowDrag::Pnl1, WM_MOUSEMOVE, MK_LBUTTON, 100, 10, true},
       {"left press on the form", &ProgressWindowDrag::Form, WM_LBUTTONDOWN, MK_LBUTTON, 5, 5, true},
       {"right press on the form", &ProgressWindowDrag::Form, WM_RBUTTONDOWN, MK_RBUTTON, 5, 5, false},
       {"middle press on the form", &ProgressWindowDrag::Form, WM_MBUTTONDOWN, MK_MBUTTON, 5, 5, false},
@@ -86,25 +88,41 @@ TEST_F(ProgressWindowDrag, MouseEventsThatStartTheMove) {
   }
 }
 
-// The pointer itself: moved over pnl2, the window gets the move command through the message queue.
+// The pointer itself, through the message queue: passing over pnl2 starts nothing, so the install
+// goes on; pressing the left button there and dragging starts the move.
 // The window goes to a place of its own first, away from the centre where other tests show theirs.
-TEST_F(ProgressWindowDrag, PointerOverPanelStartsTheMove) {
+TEST_F(ProgressWindowDrag, PointerOverPanelMovesOnlyWithTheLeftButton) {
   ::SetWindowPos(Form(), nullptr, 40, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   FormRecorder recorder(Form(), false);
   RECT panel;
   ::GetWindowRect(Pnl2(), &panel);
-  for (int i = 0; i < 50 && recorder.commands().empty(); ++i) {
-    ::SetCursorPos(panel.left + 5 + i % 2, panel.top + 5);
-    ::Sleep(20);
-    vcl::Application.ProcessMessages();
-  }
+  const auto moveOver = [&] {
+    for (int i = 0; i < 50 && recorder.commands().empty(); ++i) {
+      ::SetCursorPos(panel.left + 5 + i % 2, panel.top + 5);
+      ::Sleep(20);
+      vcl::Application.ProcessMessages();
+    }
+  };
+  moveOver();
+  EXPECT_TRUE(recorder.commands().empty());
+
+  const auto button = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    ::SendInput(1, &input, sizeof(input));
+  };
+  button(MOUSEEVENTF_LEFTDOWN);
+  moveOver();
+  button(MOUSEEVENTF_LEFTUP);
+  vcl::Application.ProcessMessages();
   ::SetCursorPos(0, 0);
   ASSERT_FALSE(recorder.commands().empty());
   EXPECT_EQ(recorder.commands().front(), kDragMove);
 }
 
 // Passed on, the command runs the system's move loop, and the caller waits until it ends: at the
-// button's release, or at Esc (also when the move began without a button held).
+// button's release, or at Esc.
 TEST_F(ProgressWindowDrag, MoveLoopRunsUntilItEnds) {
   const struct {
     const char* why;
@@ -113,7 +131,7 @@ TEST_F(ProgressWindowDrag, MoveLoopRunsUntilItEnds) {
     WPARAM endParam;
   } kCases[] = {
       {"left button held, then released", MK_LBUTTON, WM_LBUTTONUP, 0},
-      {"no button held, then Esc", 0, WM_KEYDOWN, VK_ESCAPE},
+      {"left button held, then Esc", MK_LBUTTON, WM_KEYDOWN, VK_ESCAPE},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);

@@ -79,8 +79,14 @@ TEST_F(ProgressWindow, CreatedHiddenWithItsLayout) {
   LOGFONTW font{};
   ASSERT_TRUE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Pnl1(form), WM_GETFONT, 0, 0)), sizeof font, &font));
   EXPECT_EQ(font.lfHeight, -12);
-  EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+  EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
   EXPECT_EQ(win::Narrow(font.lfFaceName), "宋体");
+  // under code page 936 the default character set is the Chinese one
+  HDC dc = ::GetDC(Pnl1(form));
+  const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(Pnl1(form), WM_GETFONT, 0, 0)));
+  EXPECT_EQ(::GetTextCharset(dc), GB2312_CHARSET);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(Pnl1(form), dc);
 }
 
 TEST_F(ProgressWindow, ShownCentredOnTheDesktopAndTopmost) {

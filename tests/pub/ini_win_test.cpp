@@ -34,10 +34,10 @@ TEST(WriteIniString, CreatesFileSectionAndEntryThenReplacesTheValue) {
   EXPECT_EQ(ReadIni(file, "Index", "Name"), "abc");
 }
 
-// The profile functions keep a new file in the system's ANSI code page: code page 936 bytes only
-// where that page is 936 (a Chinese Windows; Wine with a Chinese locale).
+// The profile functions keep a new file in the system's ANSI code page, which is 936 on the users'
+// machines and in the tests' Wine prefix (a Chinese locale).
 TEST(WriteIniString, DoubleByteTextInCodePage936) {
-  if (::GetACP() != 936) GTEST_SKIP() << "ANSI code page " << ::GetACP() << ", not 936";
+  ASSERT_EQ(::GetACP(), 936u);
   ScratchDir dir;
   const std::string file = dir / "TaxPtIdx.ini";
   WriteIniString(file, "\xC4\xA3\xB0\xE5", "\xB5\xD8\xC7\xF8", "\xB1\xB1\xBE\xA9");  // [模板] 地区=北京

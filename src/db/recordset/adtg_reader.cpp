@@ -256,7 +256,9 @@ class AdtgReader {
       return FailAt("a value of column '" + c.column.name + "' runs past the end of the file", at), false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     Value read;
-    if (c.dbType == kWStr || c.dbType == kBStr) {
+    if (c.column.kind == ValueKind::kWideText) {
+      if (bytes.size() % 2 == 0) read = std::string(bytes);  // UTF-16LE as stored
+    } else if (c.dbType == kWStr || c.dbType == kBStr) {
       if (bytes.size() % 2 == 0) read = NarrowFromUtf16Le(bytes);
     } else if (c.dbType == kStr || c.dbType == kBytes) {
       read = std::string(bytes);  // narrow text is in the saving machine's code page: passed through

@@ -45,6 +45,8 @@ ValueKind KindOf(int adoType) {
       return ValueKind::kGuid;
     case adBinary: case adVarBinary: case adLongVarBinary:
       return ValueKind::kBinary;
+    case adLongVarWChar:
+      return ValueKind::kWideText;
     default:
       return ValueKind::kText;
   }

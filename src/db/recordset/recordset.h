@@ -21,9 +21,11 @@ enum AdoType : int {
   adLongVarWChar = 203, adVarBinary = 204, adLongVarBinary = 205,
 };
 
-// What a column's values hold; every kind but kBinary is text that ODBC converts from SQL_C_CHAR.
+// What a column's values hold: bytes of text or binary, or the canonical text of a number, date,
+// time or GUID.
 enum class ValueKind {
   kText,       // code-page-936 text, kept as stored (fixed-length text keeps its padding)
+  kWideText,   // adLongVarWChar: UTF-16LE bytes, not narrowed to code page 936
   kInteger,    // "-12", "18446744073709551615"
   kDecimal,    // numeric, decimal, currency: "-0.05", "0.0000"; numeric and decimal keep their scale,
                // currency drops trailing zeros ("1234.5"); always a digit before the point
@@ -36,7 +38,7 @@ enum class ValueKind {
   kBinary,     // adBinary, adVarBinary, adLongVarBinary: the raw bytes
 };
 
-// The kind of an ADO type's values (kText for the seven text types).
+// The kind of an ADO type's values (kWideText for adLongVarWChar, kText for the other text types).
 ValueKind KindOf(int adoType);
 
 struct Column {

@@ -243,7 +243,7 @@ class XmlReader {
 
   static std::string KindName(const Column& column) {
     switch (column.kind) {
-      case ValueKind::kText: return "UTF-8 text";
+      case ValueKind::kText: case ValueKind::kWideText: return "UTF-8 text";
       case ValueKind::kInteger: return "an integer of its type";
       case ValueKind::kDecimal: return "a decimal number";
       case ValueKind::kFloat: return "a finite number";

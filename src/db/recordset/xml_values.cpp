@@ -1,5 +1,5 @@
 // Values of the XML form: "-.05", "True", "2009-06-30T23:59:59.997000000", "0001ff" and so on,
-// into the canonical text; text into code page 936.
+// into the canonical text; text into code page 936, long wide text into UTF-16LE.
 #include "db/recordset/xml_values.h"
 
 #include <charconv>
@@ -27,6 +27,18 @@ std::optional<std::string> Text(std::string_view utf8) {
   for (char c : utf8)
     if (static_cast<unsigned char>(c) >= 0x80) return win::NarrowFromUtf8(utf8);
   return std::string(utf8);
+}
+
+std::optional<std::string> WideText(std::string_view utf8) {
+  const std::optional<std::u16string> units = win::Utf16FromUtf8(utf8);
+  if (!units) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(units->size() * 2);
+  for (const char16_t unit : *units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
 }
 
 std::optional<std::string> Integer(std::string_view text, int adoType) {
@@ -172,6 +184,7 @@ std::optional<std::string> Boolean(std::string_view text) {
 std::optional<std::string> XmlValueText(std::string_view text, int adoType, int scale) {
   switch (KindOf(adoType)) {
     case ValueKind::kText: return Text(text);
+    case ValueKind::kWideText: return WideText(text);
     case ValueKind::kInteger: return Integer(text, adoType);
     case ValueKind::kDecimal: return Decimal(text, adoType, scale);
     case ValueKind::kFloat: return adoType == adSingle ? Float<float>(text) : Float<double>(text);

@@ -19,15 +19,41 @@ std::vector<std::string> IndexTableNames(std::string_view content) {
   return names;
 }
 
-std::optional<std::string> TemplateValue(int adoType, const std::optional<std::string>& value) {
+namespace {
+
+// The parameter type of the values that the reader gives a column of this ADO type.
+db::ParamType ParamTypeOf(int adoType) {
+  switch (rs::KindOf(adoType)) {
+    case rs::ValueKind::kText: return db::ParamType::kText;
+    case rs::ValueKind::kWideText: return db::ParamType::kWideText;
+    case rs::ValueKind::kInteger:
+      return adoType == rs::adUnsignedTinyInt || adoType == rs::adUnsignedSmallInt || adoType == rs::adUnsignedInt ||
+                     adoType == rs::adUnsignedBigInt
+                 ? db::ParamType::kUnsigned
+                 : db::ParamType::kInteger;
+    case rs::ValueKind::kDecimal: return db::ParamType::kDecimal;
+    case rs::ValueKind::kFloat: return adoType == rs::adSingle ? db::ParamType::kSingle : db::ParamType::kDouble;
+    case rs::ValueKind::kBoolean: return db::ParamType::kBoolean;
+    case rs::ValueKind::kTimestamp: return db::ParamType::kTimestamp;
+    case rs::ValueKind::kDate: return db::ParamType::kDate;
+    case rs::ValueKind::kTime: return db::ParamType::kTime;
+    case rs::ValueKind::kGuid: return db::ParamType::kGuid;
+    case rs::ValueKind::kBinary: return db::ParamType::kBinary;
+  }
+  return db::ParamType::kText;
+}
+
+}  // namespace
+
+db::Parameter TemplateValue(int adoType, const std::optional<std::string>& value) {
   switch (adoType) {
     case rs::adVarChar:
     case rs::adBSTR:
     case rs::adWChar:
     case rs::adVarWChar:
-      return win::Trim(value.value_or(std::string()));
+      return {db::ParamType::kText, win::Trim(value.value_or(std::string()))};
     default:
-      return value;
+      return {ParamTypeOf(adoType), value};
   }
 }
 

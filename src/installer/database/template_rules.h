@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/parameter.h"
+
 namespace database {
 
 // One table name per line of the index file, in file order: the text before the line's first '=',
@@ -16,8 +18,8 @@ std::vector<std::string> IndexTableNames(std::string_view content);
 
 // The value the target column receives from a source column of ADO type `adoType`: for adVarChar,
 // adBSTR, adWChar and adVarWChar the text trimmed of characters of code 32 or less, NULL read as
-// empty text; for every other type the value itself, NULL as NULL.
-std::optional<std::string> TemplateValue(int adoType, const std::optional<std::string>& value);
+// empty text; for every other type the value itself as that type's parameter, NULL as NULL.
+db::Parameter TemplateValue(int adoType, const std::optional<std::string>& value);
 
 // "insert into <table>([c1],[c2],...)values(?,?,...)", the table name unchanged.
 std::string TemplateInsert(std::string_view table, const std::vector<std::string>& columns);

@@ -124,10 +124,10 @@ void TfrmMain::UpdateTemplateData(TPbFrm& progress, std::string& error) {
 
     const ColumnPlan plan = PlanColumns(source, target);
     db::PreparedCommand insert(*DBConnection, database::TemplateInsert(table, plan.targetColumns));
-    std::vector<std::optional<std::string>> values(plan.targetColumns.size());
+    std::vector<db::Parameter> values(plan.targetColumns.size());
     for (const rs::Row& row : source.rows) {
       if (++rowCounter == kPumpAtRow) vcl::Application.ProcessMessages();
-      std::fill(values.begin(), values.end(), std::nullopt);
+      std::fill(values.begin(), values.end(), db::Parameter());
       for (std::size_t c = 0; c < source.columns.size(); ++c) {
         const int slot = plan.slotOfSource[c];
         if (slot < 0) {
@@ -137,7 +137,7 @@ void TfrmMain::UpdateTemplateData(TPbFrm& progress, std::string& error) {
         }
         values[static_cast<std::size_t>(slot)] = database::TemplateValue(source.columns[c].adoType, row[c]);
       }
-      if (plan.areaSlot >= 0) values[static_cast<std::size_t>(plan.areaSlot)] = AreaCode;
+      if (plan.areaSlot >= 0) values[static_cast<std::size_t>(plan.areaSlot)] = {db::ParamType::kText, AreaCode};
       insert.Execute(values);
     }
     vcl::Application.ProcessMessages();

@@ -32,6 +32,11 @@ bool ReadFileEntry(const pkg::XmlNode& element, std::size_t packageSize, FileEnt
       !pkg::ReadNumber(element, "position", file.position, error) ||
       !pkg::ReadNumber(element, "size", file.size, error) || !pkg::ReadText(element, "key", file.key, error))
     return false;
+  // an empty name would make the target the folder itself
+  if (file.name.empty()) {
+    SetError(error, pkg::AttributeError(element, "name", msg::kEmptyValue));
+    return false;
+  }
   file.upperName = win::UpperAscii(file.name);
   file.isreg = pkg::ReadFlag(element, "isreg");
   file.isrun = pkg::ReadFlag(element, "isrun");
@@ -76,11 +81,11 @@ void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, cons
   if (rule == deploy::GreenRule::kKeepOut) return;
   if (rule == deploy::GreenRule::kPutInPlace) {
     const std::string putName(deploy::PutInPlaceName(file.upperName));
-    if (!win::SameTextAscii(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName);
+    if (!win::SameFile(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName);
     if (win::FileExists(target)) win::RemoveFile(target);
     return;
   }
-  if (!win::SameTextAscii(target, firstCopy)) {
+  if (!win::SameFile(target, firstCopy)) {
     if (win::FileExists(target)) win::RemoveFile(target);
     deploy::CopyFileReplacing(firstCopy, target);
   }
@@ -151,6 +156,8 @@ void TfrmMain::DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::str
   int count = 0;
   if (!pkg::ReadNumber(files, "count", count, error)) return;
   if (count == 0) return;
+  if (count < 0)
+    return SetError(error, pkg::AttributeError(files, "count", msg::kNegativeValue + win::IntToStr(count)));
 
   progress.SetRange(count);
   vcl::TMemoryStream segment;

@@ -35,7 +35,11 @@ std::string TargetFolder(const std::string& deploymentFolder, FileKind kind, boo
     folder += templateMode ? templateFolder : std::string(host::kPatchScriptFolder);
   else if (kind.isdata || kind.isindex)
     folder += templateFolder;
-  if (!path.empty()) folder += path.substr(1) + "\\";
+  if (!path.empty()) {
+    // the first character goes whole: both bytes of a double-byte one
+    const std::size_t first = path.size() > 1 && win::IsLeadByte(static_cast<unsigned char>(path[0])) ? 2 : 1;
+    folder += path.substr(first) + "\\";
+  }
   return folder;
 }
 

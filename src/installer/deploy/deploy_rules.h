@@ -22,7 +22,7 @@ bool IsGreenProgram(std::string_view upperName);
 std::string_view PutInPlaceName(std::string_view upperName);
 
 // The target folder below the deployment folder (which ends with a backslash): the kind sub-folder,
-// then `path` without its first character and a backslash when `path` is not empty.
+// then `path` without its first character (one or two bytes) and a backslash when `path` is not empty.
 struct FileKind {
   bool isscript = false, isdata = false, isindex = false;
 };

@@ -20,5 +20,7 @@ bool ParseNumber(std::string_view text, int& value);
 // "补丁包清单错误：" + detail
 std::string ManifestError(std::string_view detail);
 std::string MissingElementError(std::string_view elementName);
+// "补丁包清单错误：元素" + element + "的属性" + attribute + detail
+std::string AttributeError(const XmlNode& element, std::string_view attribute, std::string_view detail);
 
 }  // namespace pkg

@@ -85,12 +85,18 @@ std::string LineOf(std::string_view text, std::size_t offset) {
   return " (line " + std::to_string(line) + ")";
 }
 
-// The deepest nesting of elements, found without recursion so that RapidXML's recursive descent is
-// only run on text it can take. Comments, CDATA, instructions, declarations and quoted attribute
-// values are stepped over; what does not close is left for the parser to report.
-int NestingDepth(std::string_view text) {
-  int depth = 0;
+// What the markup holds before RapidXML sees it: the deepest nesting of elements, found without
+// recursion so that RapidXML's recursive descent only runs on text it can take, and where a document
+// type declaration begins. Comments, CDATA, instructions and quoted attribute values are stepped over;
+// what does not close is left for the parser to report.
+struct MarkupScan {
   int deepest = 0;
+  std::size_t doctype = std::string_view::npos;
+};
+
+MarkupScan ScanMarkup(std::string_view text) {
+  MarkupScan scan;
+  int depth = 0;
   const auto skipPast = [&](std::size_t from, std::string_view end) {
     const std::size_t found = text.find(end, from);
     return found == std::string_view::npos ? text.size() : found + end.size();
@@ -103,8 +109,12 @@ int NestingDepth(std::string_view text) {
       i = skipPast(i + 9, "]]>");
     } else if (rest.substr(0, 2) == "<?") {
       i = skipPast(i + 2, "?>");
+    } else if (SameAsciiNoCase(rest.substr(0, 9), "<!DOCTYPE")) {
+      // its internal subset nests brackets and may hold markup that the count cannot follow
+      scan.doctype = i;
+      return scan;
     } else if (rest.substr(0, 2) == "<!" || rest.substr(0, 2) == "</") {
-      if (rest[1] == '/') --depth;
+      if (rest[1] == '/' && depth > 0) --depth;
       i = skipPast(i + 2, ">");
     } else {
       std::size_t j = i + 1;
@@ -118,11 +128,11 @@ int NestingDepth(std::string_view text) {
           break;
         }
       }
-      if (j >= text.size() || text[j - 1] != '/') deepest = std::max(deepest, ++depth);
+      if (j >= text.size() || text[j - 1] != '/') scan.deepest = std::max(scan.deepest, ++depth);
       i = j;
     }
   }
-  return deepest;
+  return scan;
 }
 
 bool IsXmlChar(std::uint32_t c) {
@@ -278,7 +288,10 @@ ManifestParse ParseManifest(std::string_view bytes, XmlNode& document) {
       buffer += text[i];
     }
   }
-  if (NestingDepth(buffer) > kMaxManifestDepth)
+  const MarkupScan scan = ScanMarkup(buffer);
+  if (scan.doctype != std::string_view::npos)
+    return Malformed("document type declaration" + LineOf(buffer, scan.doctype));
+  if (scan.deepest > kMaxManifestDepth)
     return Malformed("elements nested deeper than " + std::to_string(kMaxManifestDepth));
   buffer += '\0';
 

@@ -121,7 +121,7 @@ TEST(AdtgRecordset, TextAndBinary) {
       {"fixed narrow text has no prefix", {u"N", 0x81, 4, 0x10}, "ab  ", rs::adChar, "ab  "},
       {"fixed wide text has no prefix", {u"N", 0x82, 2, 0x10}, "a\0b\0"s, rs::adWChar, "ab"},
       {"long narrow text", {u"N", 0x81, 0xffffffff, 0x80}, Le(3, 4) + "abc", rs::adLongVarChar, "abc"},
-      {"long wide text", {u"N", 0x82, 1073741823, 0x80}, Le(2, 4) + "a\0"s, rs::adLongVarWChar, "a"},
+      {"long wide text stays UTF-16LE", {u"N", 0x82, 1073741823, 0x80}, Le(2, 4) + "a\0"s, rs::adLongVarWChar, "a\0"s},
       {"more than 255 bytes: 4-byte prefix", {u"N", 0x81, 300, 0}, Le(2, 4) + "ab", rs::adVarChar, "ab"},
       {"wide capacity counts bytes", {u"N", 0x82, 128, 0}, Le(2, 4) + "a\0"s, rs::adVarWChar, "a"},
       {"fixed, more than 255 bytes: prefixed", {u"N", 0x81, 300, 0x10}, Le(1, 4) + "a", rs::adChar, "a"},

@@ -131,14 +131,25 @@ std::string FromHex(std::string_view hex) {
 
 std::string Cp936(const std::string& utf8) { return win::NarrowFromUtf8(utf8).value_or("<not UTF-8>"); }
 
+std::string Utf16Le(const std::string& utf8) {
+  std::string bytes;
+  for (const char16_t unit : win::Utf16FromUtf8(utf8).value_or(u"<not UTF-8>")) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 // The expectation in the reader's terms: narrow text of the ADTG form is the stored bytes, every
-// other text is converted to code page 936; timestamps with a blank, booleans 1/0, binary as bytes.
+// other text is converted to code page 936, but long wide text is UTF-16LE; timestamps with a blank,
+// booleans 1/0, binary as bytes.
 rs::Value Expected(const Json& v, const rs::Column& column, bool adtg) {
   if (v.type == Json::kNull) return std::nullopt;
   if (v.type == Json::kObject) return adtg ? FromHex(v["bytes_hex"].text) : Cp936(v["text"].text);
   std::string text = v.text;
   switch (column.kind) {
     case rs::ValueKind::kText: return Cp936(text);
+    case rs::ValueKind::kWideText: return Utf16Le(text);
     case rs::ValueKind::kTimestamp: return text.replace(10, 1, " ");
     case rs::ValueKind::kBoolean: return text == "true" ? "1" : "0";
     case rs::ValueKind::kBinary: return FromHex(text);

@@ -58,6 +58,8 @@ TEST(XmlRecordset, TextValues) {
       {"UTF-8 becomes code page 936", kVarWChar, "<z:row T='\xe8\xa1\xa5\xe4\xb8\x81'/>", "\xb2\xb9\xb6\xa1"},  // 补丁
       {"narrow columns too", kVarChar, "<z:row T='\xe8\xa1\xa5'/>", "\xb2\xb9"},
       {"a character code page 936 lacks becomes '?'", kVarWChar, "<z:row T='\xed\x95\x9c'/>", "?"},  // 한
+      {"long wide text stays UTF-16LE", "dt:type='string' dt:maxLength='1073741823' rs:long='true'",
+       "<z:row T='\xed\x95\x9c a'/>", "\x5c\xd5 \0a\0"s},  // 한 = U+D55C
       {"fixed-length text keeps its blanks", "dt:type='string' rs:dbtype='str' dt:maxLength='6' rs:fixedlength='true'",
        "<z:row T=' 4403 '/>", " 4403 "},
       {"text that is not UTF-8 is refused", kVarWChar, "<z:row T='\xff'/>", "<error>"},
@@ -75,8 +77,8 @@ TEST(XmlRecordset, AdoTypesFromTheSchema) {
       {"dt:type='string' rs:dbtype='str' dt:maxLength='2147483647' rs:long='true'", rs::adLongVarChar, rs::ValueKind::kText, 2147483647},
       {"dt:type='string' dt:maxLength='12' rs:fixedlength='true'", rs::adWChar, rs::ValueKind::kText, 12},
       {"dt:type='string' dt:maxLength='60'", rs::adVarWChar, rs::ValueKind::kText, 60},
-      {"dt:type='string' dt:maxLength='1073741823' rs:long='true'", rs::adLongVarWChar, rs::ValueKind::kText, 1073741823},
-      {"rs:precision='0'", rs::adLongVarWChar, rs::ValueKind::kText, 4294967295u},  // no type at all
+      {"dt:type='string' dt:maxLength='1073741823' rs:long='true'", rs::adLongVarWChar, rs::ValueKind::kWideText, 1073741823},
+      {"rs:precision='0'", rs::adLongVarWChar, rs::ValueKind::kWideText, 4294967295u},  // no type at all
       {"dt:type='bin.hex' dt:maxLength='8' rs:fixedlength='true'", rs::adBinary, rs::ValueKind::kBinary, 8},
       {"dt:type='bin.hex' dt:maxLength='300'", rs::adVarBinary, rs::ValueKind::kBinary, 300},
       {"dt:type='bin.hex'", rs::adLongVarBinary, rs::ValueKind::kBinary, 4294967295u},
@@ -179,8 +181,10 @@ TEST(XmlRecordset, ColumnsDeclaredBesideTheRowType) {
 TEST(XmlRecordset, PendingChangesAsAdoShowsThem) {
   const std::string columns =
       "<s:AttributeType name='ID' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>\r\n"
-      "<s:AttributeType name='A' rs:number='2' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>\r\n"
-      "<s:AttributeType name='B' rs:number='3' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>\r\n";
+      "<s:AttributeType name='A' rs:number='2' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='9'/>"
+      "</s:AttributeType>\r\n"
+      "<s:AttributeType name='B' rs:number='3' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='9'/>"
+      "</s:AttributeType>\r\n";
   const std::string data =
       "<rs:update><rs:original><z:row ID='1' A='a1' B='b1'/></rs:original><z:row A='new'/></rs:update>\r\n"
       "<rs:update><rs:original><z:row ID='2' A='a2' B='b2'/></rs:original>"

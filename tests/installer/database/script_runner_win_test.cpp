@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "installer/Unt_Main.h"
 #include "installer/database/log_entries_win.h"
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
+#include "installer/messages.h"
 #include "support/scratch.h"
 #include "support/standin.h"
 #include "win/file.h"
@@ -69,6 +72,29 @@ TEST_F(ScriptRunnerTest, FailedBatchIsRolledBackAndTheOthersCommit) {
   EXPECT_TRUE(form_.DBConnection->Connected());
   EXPECT_NE(form_.DBConnection->ConnectionString.find("Initial Catalog=Acc_0002;Data Source=."), std::string::npos);
   EXPECT_TRUE(form_.AccountQuery->Eof());
+}
+
+// A deferred foreign key that the batch breaks fails SQLite's COMMIT: the batch is rolled back and
+// logged as failed, and the next batch, which would mend the key, commits on its own.
+TEST_F(ScriptRunnerTest, FailedCommitLeavesNothingCommitted) {
+  root_.Exec(kServer, "Acc_0001",
+             {"create table p(id integer primary key)",
+              "create table c(pid integer references p(id) deferrable initially deferred)"});
+  ASSERT_TRUE(form_.ConnectAccountDB("Acc_0001"));
+  form_.DBConnection->Execute("pragma foreign_keys=on");  // SQLite checks them only when asked
+  testing_support::LogMark log;
+  const std::string failing = "insert into c values(9)\r\n";
+  form_.RunScriptFile("0001", kName1, Script("fk.sql", failing + "GO\r\ninsert into p values(9)\r\n"));
+  EXPECT_EQ(root_.Query(kServer, "Acc_0001", "select pid from c"), Rows{});
+  EXPECT_EQ(root_.Query(kServer, "Acc_0001", "select id from p"), (Rows{{"9"}}));
+  const std::vector<std::string> entries = log.Entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& e) { return e.rfind(msg::kBatchOpen, 0) == 0; }),
+            1);
+  const auto batch = std::find(entries.begin(), entries.end(), msg::kBatchOpen + "0001"s + kName1 + msg::kBatchClose + failing);
+  ASSERT_TRUE(batch != entries.end() && batch != entries.begin() && batch + 1 != entries.end());
+  EXPECT_NE(batch[-1], "");
+  EXPECT_EQ(batch[-1], batch[1]);  // the failure's message before and after the batch
 }
 
 TEST_F(ScriptRunnerTest, ScriptFormatOnTheServer) {

@@ -14,7 +14,27 @@ namespace {
 using mkpatch::PayloadFile;
 using Paths = std::vector<std::string>;
 
-class DeployFilesTest : public Deployment {};
+class DeployFilesTest : public Deployment {
+ protected:
+  // The whole way: the package written to a file, read back and parsed by the installer, its keys
+  // mapped through their installation keys, then deployed. Returns the error text.
+  std::string DeployPackageFile(const mkpatch::Package& package) {
+    std::string error;
+    const auto built = mkpatch::BuildPackage(package, error);
+    EXPECT_TRUE(built) << error;
+    if (!built) return error;
+    const std::string file = dir_ / "Patch 1.exe";
+    WriteFileBytes(file, built->bytes);
+    form_->PackageStream->LoadFromFile(file);
+    pkg::XmlNode document;
+    const pkg::XmlNode* product = form_->ReadPackage(document, error);
+    EXPECT_TRUE(product) << error;
+    if (!product) return error;
+    form_->LoadKeys(*product->FirstElement("Keys"), error);
+    if (!error.empty()) return error;
+    return DeployElement(*product->FirstElement("Files"));
+  }
+};
 
 TEST_F(DeployFilesTest, CountZeroDeploysNothing) {
   const std::string folder = AddKey("c01", "H1");
@@ -363,6 +383,9 @@ TEST_F(DeployFilesTest, ManifestErrorsEndTheRunAtTheElement) {
        segment(std::string(msg::kSegmentOutside) + "POS" + msg::kSegmentSize + "2147483647" + msg::kSegmentTotal +
                "TOTAL")},
       {"empty segment", "size", "0", segment(msg::kSegmentEmpty)},
+      {"empty name", "name", "",
+       pkg::ManifestError(std::string(msg::kElementPrefix) + "File" + msg::kAttributePrefix + "name" +
+                          msg::kEmptyValue)},
   };
   int round = 0;
   for (const auto& c : kCases) {
@@ -416,25 +439,14 @@ TEST_F(DeployFilesTest, PackageFileReadBackAndDeployed) {
   package.files = {Stored({.name = "\xb2\xb9\xb6\xa1.sql", .isrun = true, .isscript = true, .key = "c01, c02,cX"}),  // 补丁.sql
                    compressed,
                    Stored({.name = "tool.exe", .isrun = true, .iskeypath = true, .path = "\\bin", .key = "c01"})};
-  std::string error;
-  const auto built = mkpatch::BuildPackage(package, error);
-  ASSERT_TRUE(built) << error;
-  const std::string file = dir_ / "Patch 1.exe";
-  WriteFileBytes(file, built->bytes);
-
-  form_->PackageStream->LoadFromFile(file);
-  pkg::XmlNode document;
-  const pkg::XmlNode* product = form_->ReadPackage(document, error);
-  ASSERT_TRUE(product) << error;
-  form_->LoadKeys(*product->FirstElement("Keys"), error);
-  ASSERT_EQ(error, "");
-  ASSERT_EQ(DeployElement(*product->FirstElement("Files")), "");
+  ASSERT_EQ(DeployPackageFile(package), "");
 
   EXPECT_EQ(Before(), (Paths{base1 + "Tax\\TaxPt\\\xb2\xb9\xb6\xa1.sql", base2 + "TaxPt\\\xb2\xb9\xb6\xa1.sql"}));
   EXPECT_EQ(ReadFileBytes(base2 + "TaxPt\\\xb2\xb9\xb6\xa1.sql"), Content("\xb2\xb9\xb6\xa1.sql"));
-  // (the script index of a name beyond ASCII is left out: Wine's profile functions write the
-  // ANSI code page of the prefix, which is not 936 here)
-  EXPECT_TRUE(win::FileExists(base2 + "TaxPt\\TaxPtIdx.ini"));
+  for (const std::string& index : {base1 + "Tax\\TaxPt\\TaxPtIdx.ini", base2 + "TaxPt\\TaxPtIdx.ini"}) {
+    EXPECT_EQ(IniValue(index, "3.1.0", "\xb2\xb9\xb6\xa1.sql"), "\xb2\xb9\xb6\xa1.sql") << index;
+    EXPECT_NE(ReadFileBytes(index).find("\xb2\xb9\xb6\xa1.sql=\xb2\xb9\xb6\xa1.sql"), std::string::npos) << index;
+  }
   EXPECT_EQ(ReadFileBytes(base1 + "Tax\\small_payload.txt").size(), 5399u);
   EXPECT_EQ(ReadFileBytes(base2 + "small_payload.txt").size(), 5399u);
   EXPECT_EQ(RunList(), (Paths{base1 + "bin\\tool.exe"}));
@@ -443,11 +455,65 @@ TEST_F(DeployFilesTest, PackageFileReadBackAndDeployed) {
   EXPECT_TRUE(win::FileExists(base1 + "Tax\\RVC_Compress.MV"));
 }
 
-TEST_F(DeployFilesTest, FilesWithoutCount) {
-  pkg::XmlNode files;
-  files.name = "Files";
-  EXPECT_EQ(DeployElement(files),
-            pkg::ManifestError(std::string(msg::kElementPrefix) + "Files" + msg::kMissingAttribute + "count"));
+// Two Key elements reach one folder by two spellings: the file is extracted once and stays.
+TEST_F(DeployFilesTest, OneFolderByTwoSpellingsKeepsTheFile) {
+  const std::string base = dir_ / "Host\\";
+  win::ForceDirectories(base + "Bin");
+  testing_support::SetRegString(reg_ / "i1", "Path", base);
+  const struct {
+    const char* why;
+    const char* path;
+  } kCases[] = {
+      {"a dot folder", "Bin\\."},
+      {"a doubled backslash", "\\Bin"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    form_->KeyFolders->Clear();
+    form_->KeyRegKeys->Clear();
+    form_->RunList->Clear();
+    win::RemoveFile(base + "Bin\\a.txt");
+    mkpatch::Package package;
+    package.image = "MZ";
+    package.product = {"n", "3.1.0", "3.1", "1", "", "", false, "P 1", reg_.path()};
+    package.keys = {{"c01", reg_ / "i1", "Bin"}, {"c02", reg_ / "i1", c.path}};
+    package.files = {Stored({.name = "a.txt", .isrun = true, .key = "c01,c02"})};
+    ASSERT_EQ(DeployPackageFile(package), "");
+    EXPECT_EQ(ReadFileBytes(base + "Bin\\a.txt"), Content("a.txt"));
+    EXPECT_EQ(RunList().size(), 2u);
+    EXPECT_FALSE(win::FileExists(base + "Bin\\a.txt.MV"));
+  }
+}
+
+TEST_F(DeployFilesTest, CountMissingOrNegative) {
+  const std::string h = AddKey("c01", "H1");
+  const auto attribute = [](const std::string& detail) {
+    return pkg::ManifestError(std::string(msg::kElementPrefix) + "Files" + detail);
+  };
+  const struct {
+    const char* why;
+    const char* count;  // null: no count
+    std::string error;
+  } kCases[] = {
+      {"no count", nullptr, attribute(std::string(msg::kMissingAttribute) + "count")},
+      {"a negative count", "-3", attribute(std::string(msg::kAttributePrefix) + "count" + msg::kNegativeValue + "-3")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    mkpatch::Package package;
+    package.files = {Stored({.name = "a.txt", .key = "c01"})};
+    std::string error;
+    const auto built = mkpatch::BuildPackage(package, error);
+    ASSERT_TRUE(built) << error;
+    root_ = built->root;
+    form_->PackageStream->Assign(built->bytes);
+    FilesElement().attributes.clear();
+    if (c.count) FilesElement().attributes = {{"count", c.count}};
+    EXPECT_EQ(DeployElement(FilesElement()), c.error);
+    EXPECT_EQ(progress_.Total, 0);
+    EXPECT_FALSE(win::FileExists(h + "a.txt"));
+    EXPECT_FALSE(win::FileExists(h + "RVC_Compress.MV"));
+  }
 }
 
 TEST_F(DeployFilesTest, MissingKeyFolderFailsTheArchiverWrite) {

@@ -47,6 +47,10 @@ TEST(TargetFolder, KindAndPathRule) {
       {"leading backslash names the sub-folder", {}, false, "\\bin", "C:\\H\\bin\\"},
       {"first character dropped all the same", {}, false, "xbin", "C:\\H\\bin\\"},
       {"one backslash adds a second backslash", {}, false, "\\", "C:\\H\\\\"},
+      {"a double-byte first character goes whole", {}, false, "\xb1\xed" "abc", "C:\\H\\abc\\"},  // 表abc
+      {"also with a trail byte 5C", {}, false, "\x81\x5c" "bin", "C:\\H\\bin\\"},             // 乗bin
+      {"a double-byte character after the backslash stays", {}, false, "\\\xb1\xed", "C:\\H\\\xb1\xed\\"},
+      {"a lone lead byte", {}, false, "\xb1", "C:\\H\\\\"},
       {"patch script", {true, false, false}, false, "", "C:\\H\\TaxPt\\"},
       {"template script", {true, false, false}, true, "", "C:\\H\\PTData\\P 1\\"},
       {"data file", {false, true, false}, false, "\\d", "C:\\H\\PTData\\P 1\\d\\"},

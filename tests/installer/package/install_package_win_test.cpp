@@ -4,70 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
-#include "installer/Unt_Main.h"
-#include "installer/host/host_facts.h"
 #include "installer/host/product_key_rules.h"
 #include "installer/messages.h"
 #include "installer/package/attributes.h"
-#include "support/host_programs.h"
+#include "install_package_fixture.h"
 #include "support/package_builder.h"
-#include "support/scratch.h"
 #include "vcl/application.h"
-#include "win/file.h"
 #include "win/text.h"
 
 namespace {
 
 using testing_support::FakeHostProgram;
-using testing_support::GbManifest;
 using testing_support::GetRegString;
 using testing_support::PackageBuilder;
 using testing_support::RegValueExists;
 using testing_support::SetRegString;
 
-class InstallPackageSteps : public ::testing::Test {
- protected:
-  InstallPackageSteps() {
-    win::ForceDirectories(dir_ / "Host");
-    SetRegString(reg_ / "Product", host::kPath, "");
-    SetRegString(reg_ / "Install", host::kPath, dir_ / "Host");
-  }
-
-  std::string ProductKey() const { return reg_ / "Product"; }
-
-  // A manifest for the scratch product and installation keys; `product` and `keys` replace parts.
-  std::string Manifest(const std::string& isModel = "0", const std::string& areaName = "R",
-                       const std::string& keys = "") const {
-    return GbManifest(
-        "<RVSPatch>\r\n  <Product pd_name=\"N\" pd_version=\"1\" soft_version=\"S\" pd_type=\"T\" area_code=\"11\" "
-        "area_name=\"" + areaName + "\" pt_ismodel=\"" + isModel + "\" pt_name=\"PT9\" regkey=\"" + ProductKey() +
-        "\">\r\n    <Keys>\r\n" +
-        (keys.empty() ? "      <Key name=\"c01\" val=\"" + reg_ / "Install" + "\" path=\"Tax\"/>\r\n" : keys) +
-        "    </Keys>\r\n    <Files count=\"0\"></Files>\r\n  </Product>\r\n</RVSPatch>\r\n");
-  }
-
-  // Writes the package file and runs the install sequence on it; later steps that are not built yet
-  // may still raise std::logic_error, which ends the run after the steps under test.
-  std::string Install(const std::string& package) {
-    testing_support::WriteFileBytes(packagePath_, package);
-    std::string error;
-    try {
-      form_.InstallPackage(packagePath_, error);
-    } catch (const std::logic_error&) {
-    }
-    return error;
-  }
-
-  testing_support::HostProgramsLock lock_;
-  testing_support::ScratchHklmKey reg_;
-  testing_support::ScratchDir dir_;
-  const std::string packagePath_ = dir_ / "Upd.1.exe";
-  testing_support::MessageBoxRecorder boxes_{IDYES};
-  TfrmMain form_;
-};
+using install_test::InstallPackageSteps;
 
 TEST_F(InstallPackageSteps, TrailerOfZeroEndsAsSuccessAfterHostProgramsEnded) {
   FakeHostProgram mainClient(dir_, host::kMainClient, FakeHostProgram::Mode::kNoWindow);
@@ -130,10 +85,7 @@ TEST_F(InstallPackageSteps, ManifestErrorsEndTheRunWithTheirText) {
     SCOPED_TRACE(c.why);
     ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, win::Wide(ProductKey()).c_str(), win::Wide(host::kAllPT).c_str());
     TfrmMain form;
-    testing_support::WriteFileBytes(packagePath_, c.package);
-    std::string error;
-    form.InstallPackage(packagePath_, error);
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(Install(c.package, form), c.error);
     EXPECT_EQ(RegValueExists(ProductKey(), host::kAllPT), c.productKeyWritten);
   }
 }
@@ -150,10 +102,7 @@ TEST_F(InstallPackageSteps, ProductKeyFailuresEndTheRun) {
     SCOPED_TRACE("no product key");
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, win::Wide(ProductKey()).c_str());
     TfrmMain form;
-    testing_support::WriteFileBytes(packagePath_, PackageBuilder().Build(Manifest()));
-    std::string error;
-    form.InstallPackage(packagePath_, error);
-    EXPECT_EQ(error, msg::kNotInstalled);
+    EXPECT_EQ(Install(PackageBuilder().Build(Manifest()), form), msg::kNotInstalled);
     EXPECT_FALSE(testing_support::RegKeyPresent(ProductKey()));
   }
 }
@@ -167,7 +116,7 @@ TEST_F(InstallPackageSteps, AGoodManifestFillsTheRunState) {
   EXPECT_EQ(GetRegString(ProductKey(), host::kAppAreaName), "R");
   EXPECT_EQ(form_.KeyFolders->Values("c01"), dir_ / "Host\\Tax\\");
   EXPECT_EQ(form_.KeyFolders->Values("KEYc01"), dir_ / "Host\\");
-  EXPECT_EQ(form_.KeyRegKeys->Values("c01"), reg_ / "Install");
+  EXPECT_EQ(form_.KeyRegKeys->Values("c01"), InstallKey());
   EXPECT_TRUE(boxes_.boxes().empty());  // no host program ran: no question
 }
 

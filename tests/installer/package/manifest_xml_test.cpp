@@ -171,4 +171,32 @@ TEST(ParseManifest, NestingIsBounded) {
   EXPECT_EQ(pkg::ParseManifest(std::string(100000, '<'), document).kind, Kind::kMalformed);
 }
 
+// Closing tags inside a document type's internal subset once counted against the nesting: a manifest
+// nested 200,000 deep behind one then overflowed the stack. A manifest has no use for a document type.
+TEST(ParseManifest, DocumentTypeIsRefused) {
+  constexpr int kDeep = 200000;
+  std::string crafted = "<!DOCTYPE r [";
+  for (int i = 0; i < kDeep; ++i) crafted += "</x>";
+  crafted += "]>";
+  for (int i = 0; i < kDeep; ++i) crafted += "<a>";
+  for (int i = 0; i < kDeep; ++i) crafted += "</a>";
+  const struct {
+    const char* why;
+    std::string bytes;
+  } kCases[] = {
+      {"closing tags in the internal subset, then deep nesting", crafted},
+      {"a plain document type", R"(<?xml version="1.0" encoding="GB2312"?><!DOCTYPE RVSPatch><RVSPatch/>)"},
+      {"in lower case, after a comment", "<!-- c --><!doctype RVSPatch [<!ELEMENT RVSPatch EMPTY>]><RVSPatch/>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    pkg::XmlNode document;
+    const pkg::ManifestParse parsed = pkg::ParseManifest(c.bytes, document);
+    EXPECT_EQ(parsed.kind, Kind::kMalformed);
+    EXPECT_NE(parsed.detail.find("document type"), std::string::npos) << parsed.detail;
+  }
+  pkg::XmlNode document;
+  EXPECT_EQ(pkg::ParseManifest("<RVSPatch><!-- <!DOCTYPE x> --></RVSPatch>", document).kind, Kind::kOk);
+}
+
 }  // namespace
