@@ -103,6 +103,25 @@ TEST(ExtractAll, EveryFixtureMatchesItsListedCrcs) {
   }
 }
 
+// One DecoderMemory serves every fixture in turn (windows and PPMd models of all sizes, solid and
+// not, refused archives too): each extracts as with memory of its own.
+TEST(ExtractAll, KeptMemoryChangesNothing) {
+  rar::DecoderMemory memory;
+  for (const auto& [file, members] : ReadmeMembers()) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> data = ReadFixture(file);
+    MemorySink own, kept;
+    const rar::ExtractReport a = rar::ExtractAll(data, own), b = rar::ExtractAll(data, kept, {}, memory);
+    EXPECT_EQ(a.errors, b.errors);
+    EXPECT_EQ(a.extracted, b.extracted);
+    ASSERT_EQ(own.files.size(), kept.files.size());
+    for (std::size_t i = 0; i < own.files.size(); ++i) {
+      EXPECT_EQ(own.files[i].name, kept.files[i].name);
+      EXPECT_TRUE(own.files[i].bytes == kept.files[i].bytes) << i;
+    }
+  }
+}
+
 TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
   const struct {
     const char* file;
@@ -125,6 +144,26 @@ TEST(ExtractAll, RefusesNegativeFixturesWithAReason) {
     EXPECT_EQ(report.extracted, c.extracted);
     EXPECT_EQ(static_cast<int>(sink.files.size()), c.extracted);
     EXPECT_EQ(sink.begun - sink.discarded, c.extracted);
+  }
+}
+
+// Archives on which fuzzing found the extraction at fault (fuzz/corpus/rar_fuzz/finding-*.rar).
+TEST(ExtractAll, RefusesWhatFuzzingFound) {
+  const struct {
+    const char* file;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"finding-ppmd-model-after-failed-member.rar",  // non-solid members continue a failed one's model
+       {"testfile.jpg: invalid PPMd data", "testfile.png: PPMd block without a model",
+        "testfile.png: PPMd block without a model"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(testing_support::SourcePath(std::string("fuzz/corpus/rar_fuzz/") + c.file), std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MemorySink sink;
+    EXPECT_EQ(rar::ExtractAll(data, sink).errors, c.errors);
+    EXPECT_TRUE(sink.files.empty());
   }
 }
 

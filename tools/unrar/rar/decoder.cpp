@@ -11,10 +11,13 @@ namespace rar {
 namespace {
 
 constexpr uint32_t kMinWindow = 0x80000;  // room for a whole filter block beside the matches
+constexpr uint32_t kMinHeld = 0x10000;
+constexpr uint32_t kMatchOverrun = 0x200;  // the last match of a member ends at most 287 bytes past its size
 
 }  // namespace
 
-Decoder::Decoder(const DecoderLimits& limits) : limits_(limits) {}
+Decoder::Decoder(const DecoderLimits& limits) : limits_(limits), memory_(own_) {}
+Decoder::Decoder(const DecoderLimits& limits, DecoderMemory& memory) : limits_(limits), memory_(memory) {}
 Decoder::~Decoder() = default;
 
 void Decoder::Fail(const char* why) { throw DecodeError{why}; }
@@ -38,27 +41,40 @@ void Decoder::ResetState() {
   std::memset(audio_, 0, sizeof audio_);
 }
 
-void Decoder::PrepareWindow(uint32_t dictionary) {
+// The window only grows while the decoder lives. What it holds is what the first member of a group
+// can reach (all it writes, a match past its end included), and the whole window once a solid
+// group needs more.
+void Decoder::PrepareWindow(uint32_t dictionary, uint64_t end) {
   if (dictionary > limits_.maxDictionary) Fail("dictionary size above the limit");
   uint32_t size = kMinWindow;
   while (size < dictionary) size <<= 1;
-  if (size <= windowSize_) return;
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[size]);
-  if (window_) {
-    const uint64_t keep = std::min<uint64_t>(pos_, windowSize_);
-    for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & (size - 1)] = window_[p & mask_];
+  const uint32_t whole = std::max(windowSize_, size);
+  ReusableBuffer& window = memory_.window;
+  const uint32_t held = window_ ? static_cast<uint32_t>(window.size()) : 0;
+  const bool wrapped = pos_ > held;  // then it holds the whole window
+  uint32_t want = kMinHeld;
+  while (want < whole && want - kMatchOverrun < end) want <<= 1;
+  if (want > held && pos_ > 0) want = whole;
+  if (wrapped && whole > held) {
+    // The last `held` bytes move to their places in the larger window.
+    std::vector<uint8_t> last(held);
+    for (uint32_t i = 0; i < held; ++i) last[i] = window_[(pos_ - held + i) & mask_];
+    window.Resize(want, false);
+    for (uint32_t i = 0; i < held; ++i) window.data()[(pos_ - held + i) & (want - 1)] = last[i];
+  } else if (!wrapped && want > held) {
+    window.Resize(want, pos_ > 0);
   }
-  window_ = std::move(grown);
-  windowSize_ = size;
-  mask_ = size - 1;
-  flushLimit_ = size - 0x1000;
+  window_ = window.data();
+  mask_ = static_cast<uint32_t>(window.size()) - 1;
+  windowSize_ = whole;
+  flushLimit_ = whole - 0x1000;
 }
 
 void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
   if (distance == 0 || distance > pos_ || distance > windowSize_) Fail("match distance before the start of the data");
   uint64_t src = pos_ - distance;
   const uint32_t s = static_cast<uint32_t>(src & mask_), d = static_cast<uint32_t>(pos_ & mask_);
-  uint8_t* w = window_.get();
+  uint8_t* w = window_;
   if (distance >= length && s + length <= mask_ && d + length <= mask_) {
     std::memmove(w + d, w + s, length);
   } else if (s + length <= mask_ && d + length <= mask_) {
@@ -73,8 +89,8 @@ void Decoder::Emit(uint64_t to) {
   const uint64_t end = std::min(to, fileEnd_);
   while (flushed_ < end) {
     const uint32_t at = static_cast<uint32_t>(flushed_ & mask_);
-    const uint64_t n = std::min<uint64_t>(end - flushed_, windowSize_ - at);
-    out_->Write(window_.get() + at, static_cast<std::size_t>(n));
+    const uint64_t n = std::min<uint64_t>(end - flushed_, uint64_t{mask_} + 1 - at);
+    out_->Write(window_ + at, static_cast<std::size_t>(n));
     flushed_ += n;
   }
   flushed_ = std::max(flushed_, to);
@@ -114,10 +130,11 @@ void Decoder::Flush() {
 
 std::string Decoder::Decode(int version, std::span<const uint8_t> packed, uint64_t unpSize, uint32_t dictionary,
                             bool solid, OutputSink& out) {
+  const char* why = nullptr;
   try {
     if (!solid || !started_) ResetState();
     started_ = true;
-    PrepareWindow(dictionary);
+    PrepareWindow(dictionary, pos_ + unpSize);
     in_ = BitInput(packed.data(), packed.size());
     out_ = &out;
     pending_.clear();
@@ -131,12 +148,13 @@ std::string Decoder::Decode(int version, std::span<const uint8_t> packed, uint64
     if (pos_ < fileEnd_) Fail("packed data ends before the file is complete");
     return {};
   } catch (const DecodeError& e) {
-    started_ = false;
-    return e.why;
+    why = e.why;
   } catch (const std::bad_alloc&) {
-    started_ = false;
-    return "out of memory";
+    why = "out of memory";
   }
+  started_ = false;
+  ppm_.reset();  // a model stopped midway is not continued, not even by a later non-solid member
+  return why;
 }
 
 }  // namespace rar

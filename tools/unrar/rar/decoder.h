@@ -11,6 +11,7 @@
 #include "unrar/rar/bit_input.h"
 #include "unrar/rar/filters.h"
 #include "unrar/rar/huffman.h"
+#include "unrar/rar/reusable_buffer.h"
 
 namespace rar {
 
@@ -33,16 +34,24 @@ struct DecoderLimits {
   uint32_t maxPpmdMiB = 256;
 };
 
+// What a decoder allocates: the window and the PPMd model's heap. Passed from one decoder to the
+// next, it spares a program that decodes many archives allocating them again.
+struct DecoderMemory {
+  ReusableBuffer window, ppmHeap;
+};
+
 class Decoder {
  public:
   explicit Decoder(const DecoderLimits& limits = {});
+  // Works in `memory`, which outlives the decoder, instead of its own.
+  Decoder(const DecoderLimits& limits, DecoderMemory& memory);
   ~Decoder();
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
 
   // Decodes one member of `unpSize` bytes. `solid` continues the previous member's state. Empty on
   // success, otherwise why the data cannot be decoded (the state is then unusable for a solid
-  // continuation).
+  // continuation, and the PPMd model is gone).
   std::string Decode(int version, std::span<const uint8_t> packed, uint64_t unpSize, uint32_t dictionary,
                      bool solid, OutputSink& out);
 
@@ -60,7 +69,7 @@ class Decoder {
     uint8_t lastByte;
   };
 
-  void PrepareWindow(uint32_t dictionary);
+  void PrepareWindow(uint32_t dictionary, uint64_t end);
   void ResetState();
   void Put(uint8_t b) { window_[pos_++ & mask_] = b; }
   void CopyMatch(uint32_t length, uint32_t distance);
@@ -88,7 +97,12 @@ class Decoder {
   uint8_t DecodeAudio20(int residual);
 
   DecoderLimits limits_;
-  std::unique_ptr<uint8_t[]> window_;  // not cleared: nothing before the data is ever read
+  DecoderMemory own_;
+  DecoderMemory& memory_;
+  // Output position p is at window_[p & mask_] (memory_.window's bytes). windowSize_ follows the
+  // dictionary: how far matches reach, how much output may wait for a filter. Fewer bytes may be
+  // held while nothing wraps (PrepareWindow).
+  uint8_t* window_ = nullptr;  // not cleared: nothing before the data is ever read
   uint32_t windowSize_ = 0, mask_ = 0;
   uint64_t pos_ = 0;      // bytes decoded since the solid group began
   uint64_t flushed_ = 0;  // bytes that left the window

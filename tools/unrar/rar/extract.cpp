@@ -30,13 +30,19 @@ class CheckedOutput : public OutputSink {
 }  // namespace
 
 ExtractReport ExtractAll(std::span<const uint8_t> data, FileSink& sink, const DecoderLimits& limits) {
+  DecoderMemory memory;
+  return ExtractAll(data, sink, limits, memory);
+}
+
+ExtractReport ExtractAll(std::span<const uint8_t> data, FileSink& sink, const DecoderLimits& limits,
+                         DecoderMemory& memory) {
   ExtractReport report;
   Archive archive;
   if (std::string why = ReadArchive(data, archive); !why.empty()) {
     report.errors.push_back(why);
     return report;
   }
-  Decoder decoder(limits);
+  Decoder decoder(limits, memory);
   bool streamBroken = false;  // a solid stream cannot go on after a failed member
   for (const Member& m : archive.members) {
     if (m.directory) continue;

@@ -43,5 +43,8 @@ struct ExtractReport {
 
 // Extracts the files (not folders) of `archive` under their base names.
 ExtractReport ExtractAll(std::span<const uint8_t> archive, FileSink& sink, const DecoderLimits& limits = {});
+// The same in `memory`, which a caller that extracts many archives keeps from one to the next.
+ExtractReport ExtractAll(std::span<const uint8_t> archive, FileSink& sink, const DecoderLimits& limits,
+                         DecoderMemory& memory);
 
 }  // namespace rar

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "unrar/rar/bit_input.h"
+#include "unrar/rar/reusable_buffer.h"
 
 namespace rar {
 
@@ -15,7 +15,8 @@ static_assert(std::endian::native == std::endian::little, "the model heap is lit
 
 class PpmModel {
  public:
-  PpmModel();
+  // `memory` holds the model's heap; it outlives the model.
+  explicit PpmModel(ReusableBuffer& memory);
   ~PpmModel();
   PpmModel(const PpmModel&) = delete;
   PpmModel& operator=(const PpmModel&) = delete;
@@ -44,12 +45,15 @@ class PpmModel {
     }
   };
 
+  static constexpr unsigned kMaxFreq = 124;
+  static constexpr unsigned kTotBits = 14, kBinScale = 1u << kTotBits;
+
   // heap access (offsets; 0 is null)
-  uint8_t* At(uint32_t off) { return heap_.get() + off; }
-  uint16_t Get16(uint32_t off) const { uint16_t v; std::memcpy(&v, heap_.get() + off, 2); return v; }
-  uint32_t Get32(uint32_t off) const { uint32_t v; std::memcpy(&v, heap_.get() + off, 4); return v; }
-  void Set16(uint32_t off, unsigned v) { const uint16_t x = static_cast<uint16_t>(v); std::memcpy(heap_.get() + off, &x, 2); }
-  void Set32(uint32_t off, uint32_t v) { std::memcpy(heap_.get() + off, &v, 4); }
+  uint8_t* At(uint32_t off) { return heap_ + off; }
+  uint16_t Get16(uint32_t off) const { uint16_t v; std::memcpy(&v, heap_ + off, 2); return v; }
+  uint32_t Get32(uint32_t off) const { uint32_t v; std::memcpy(&v, heap_ + off, 4); return v; }
+  void Set16(uint32_t off, unsigned v) { const uint16_t x = static_cast<uint16_t>(v); std::memcpy(heap_ + off, &x, 2); }
+  void Set32(uint32_t off, uint32_t v) { std::memcpy(heap_ + off, &v, 4); }
   // state: symbol(1) freq(1) successor(4)
   uint8_t& Sym(uint32_t s) { return heap_[s]; }
   uint8_t& Freq(uint32_t s) { return heap_[s + 1]; }
@@ -99,7 +103,8 @@ class PpmModel {
   void CoderDecode() { low_ += range_ * lowCount_; range_ *= highCount_ - lowCount_; }
   void CoderNormalize(BitInput& in);
 
-  std::unique_ptr<uint8_t[]> heap_;  // not cleared: the model reads only what it wrote
+  ReusableBuffer& memory_;
+  uint8_t* heap_ = nullptr;  // memory_'s bytes, not cleared: the model reads only what it wrote
   std::size_t heapSize_ = 0;
   uint32_t size_ = 0;  // model memory in bytes (0: no model yet)
   uint32_t heapStart_ = 0, heapEnd_ = 0, pText_ = 0, unitsStart_ = 0, loUnit_ = 0, hiUnit_ = 0, fakeUnitsStart_ = 0;

@@ -113,6 +113,8 @@ void Decoder::Unpack20() {
     uint32_t length, distance;
     if (sym > 269) {
       const unsigned ls = static_cast<unsigned>(sym - 270);
+      // only a version 29 table, left by a solid member before this one, has symbol 298
+      if (ls >= sizeof kLengthBase) Fail("invalid Huffman code");
       length = kLengthBase[ls] + 3u + in_.Read(kLengthBits[ls]);
       const int ds = dist_.Decode(in_);
       if (ds < 0) Fail("invalid Huffman code");

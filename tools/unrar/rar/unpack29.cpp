@@ -31,7 +31,7 @@ uint32_t ReadFilterNumber(BitInput& in) {
 void Decoder::ReadBlockHeader29() {
   in_.AlignToByte();
   if (in_.Peek16() & 0x8000) {
-    if (!ppm_) ppm_ = std::make_unique<PpmModel>();
+    if (!ppm_) ppm_ = std::make_unique<PpmModel>(memory_.ppmHeap);
     if (const char* why = ppm_->Init(in_, ppmEscape_, limits_.maxPpmdMiB)) Fail(why);
     ppmMode_ = true;
     return;
@@ -179,8 +179,10 @@ bool Decoder::DecodePpm() {
         if (b < 0) Fail("invalid PPMd data");
         length = static_cast<unsigned>(b) + 7;
       } else if (length == 8) {
-        const int hi = ppm_->DecodeChar(in_), lo = ppm_->DecodeChar(in_);
-        if (hi < 0 || lo < 0) Fail("invalid PPMd data");
+        const int hi = ppm_->DecodeChar(in_);
+        if (hi < 0) Fail("invalid PPMd data");  // the model cannot go on after a failure
+        const int lo = ppm_->DecodeChar(in_);
+        if (lo < 0) Fail("invalid PPMd data");
         length = static_cast<unsigned>(hi << 8 | lo);
       }
       std::vector<uint8_t> record(length);
