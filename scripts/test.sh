@@ -21,6 +21,7 @@ if compgen -G "fuzz/*.cmake" >/dev/null; then
   echo "== fuzz targets (smoke runs)"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
+  ctest --test-dir build/fuzz --output-on-failure
   scripts/fuzz-smoke.sh build/fuzz 20
 fi
 

@@ -19,6 +19,8 @@ class NullOutput : public rar::OutputSink {
 };
 
 constexpr rar::DecoderLimits kLimits{4u << 20, 32};
+// Kept memory hides an input's overread inside what an earlier input used, unless it is poisoned.
+static_assert(rar::ReusableBuffer::kPoisonsUnusedBytes, "rar_fuzz keeps memory between inputs: build it with AddressSanitizer");
 rar::DecoderMemory memory;
 
 }  // namespace

@@ -7,7 +7,19 @@
 #include <cstring>
 #include <memory>
 
+// gcc tells of AddressSanitizer with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define RAR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef RAR_ADDRESS_SANITIZER
+#define RAR_ADDRESS_SANITIZER 0
+#endif
+
+#if RAR_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -15,6 +27,9 @@ namespace rar {
 
 class ReusableBuffer {
  public:
+  // Whether the bytes past the size in use are unaddressable: on in every AddressSanitizer build.
+  static constexpr bool kPoisonsUnusedBytes = RAR_ADDRESS_SANITIZER;
+
   ReusableBuffer() = default;
   ReusableBuffer(const ReusableBuffer&) = delete;
   ReusableBuffer& operator=(const ReusableBuffer&) = delete;
@@ -42,7 +57,7 @@ class ReusableBuffer {
 
  private:
   void Mark([[maybe_unused]] std::size_t at, [[maybe_unused]] std::size_t length, [[maybe_unused]] bool usable) {
-#if defined(__SANITIZE_ADDRESS__)
+#if RAR_ADDRESS_SANITIZER
     if (usable) ASAN_UNPOISON_MEMORY_REGION(memory_.get() + at, length);
     else ASAN_POISON_MEMORY_REGION(memory_.get() + at, length);
 #endif
