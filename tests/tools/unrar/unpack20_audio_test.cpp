@@ -5,24 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/bit_writer.h"
 #include "unrar/rar/decoder.h"
 
 namespace {
 
-class BitWriter {
- public:
-  void Put(uint32_t value, unsigned bits) {
-    for (unsigned i = bits; i-- > 0;) {
-      if (used_ % 8 == 0) bytes.push_back(0);
-      if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
-      ++used_;
-    }
-  }
-  std::vector<uint8_t> bytes;
-
- private:
-  std::size_t used_ = 0;
-};
+using testing_support::BitWriter;
 
 // Residuals of `samples` (channels interleaved) under the adaptive audio predictor.
 std::vector<uint8_t> Residuals(const std::vector<uint8_t>& samples, unsigned channels) {

@@ -23,7 +23,7 @@ Decoder::~Decoder() = default;
 void Decoder::Fail(const char* why) { throw DecodeError{why}; }
 
 void Decoder::ResetState() {
-  pos_ = flushed_ = 0;
+  pos_ = flushed_ = heldFrom_ = 0;
   std::memset(oldDist_, 0, sizeof oldDist_);
   lastLength_ = lastDist_ = 0;
   oldDistPtr_ = 0;
@@ -43,7 +43,8 @@ void Decoder::ResetState() {
 
 // The window only grows while the decoder lives. What it holds is what the first member of a group
 // can reach (all it writes, a match past its end included), and the whole window once a solid
-// group needs more.
+// group needs more. A window that wrapped keeps only its own size of history when it grows: a
+// later member's larger dictionary does not reach further back than that.
 void Decoder::PrepareWindow(uint32_t dictionary, uint64_t end) {
   if (dictionary > limits_.maxDictionary) Fail("dictionary size above the limit");
   uint32_t size = kMinWindow;
@@ -56,11 +57,12 @@ void Decoder::PrepareWindow(uint32_t dictionary, uint64_t end) {
   while (want < whole && want - kMatchOverrun < end) want <<= 1;
   if (want > held && pos_ > 0) want = whole;
   if (wrapped && whole > held) {
-    // The last `held` bytes move to their places in the larger window.
+    // The last `held` bytes move to their places in the larger window; older ones are gone.
     std::vector<uint8_t> last(held);
     for (uint32_t i = 0; i < held; ++i) last[i] = window_[(pos_ - held + i) & mask_];
     window.Resize(want, false);
     for (uint32_t i = 0; i < held; ++i) window.data()[(pos_ - held + i) & (want - 1)] = last[i];
+    heldFrom_ = std::max(heldFrom_, pos_ - held);
   } else if (!wrapped && want > held) {
     window.Resize(want, pos_ > 0);
   }
@@ -71,7 +73,8 @@ void Decoder::PrepareWindow(uint32_t dictionary, uint64_t end) {
 }
 
 void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
-  if (distance == 0 || distance > pos_ || distance > windowSize_) Fail("match distance before the start of the data");
+  if (distance == 0 || distance > pos_ - heldFrom_ || distance > windowSize_)
+    Fail("match distance before the start of the data");
   uint64_t src = pos_ - distance;
   const uint32_t s = static_cast<uint32_t>(src & mask_), d = static_cast<uint32_t>(pos_ & mask_);
   uint8_t* w = window_;

@@ -105,6 +105,7 @@ class Decoder {
   uint8_t* window_ = nullptr;  // not cleared: nothing before the data is ever read
   uint32_t windowSize_ = 0, mask_ = 0;
   uint64_t pos_ = 0;      // bytes decoded since the solid group began
+  uint64_t heldFrom_ = 0;  // the oldest position the window still holds: matches reach no further back
   uint64_t flushed_ = 0;  // bytes that left the window
   uint64_t fileStart_ = 0, fileEnd_ = 0;
   uint32_t flushLimit_ = 0;
