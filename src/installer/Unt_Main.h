@@ -48,7 +48,10 @@ class TfrmMain {
 
   // File deployment.
   void DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::string& error);
-  void ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target);
+  // True when the target exists afterwards. With `keepOld` an old target is moved aside in its folder
+  // and comes back when no new one could be extracted.
+  bool ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target,
+                      bool keepOld);
   void RunDeployedPrograms();
 
   // Database connections, version check and account-set list.

@@ -11,6 +11,9 @@ bool DirectoryExists(const std::string& path);  // a folder
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Renames a file within its volume, never by a copy; false when `to` exists or `from` cannot be
+// renamed (a file open without delete sharing).
+bool RenameFile(const std::string& from, const std::string& to);
 // Both paths name one file, however they are spelled (".\", doubled backslashes, short names): the
 // same volume and file index. When either cannot be opened, their full path names are compared
 // without regard to the case of a to z.

@@ -39,6 +39,8 @@ class ScratchHklmKey {
 // Whole-file helpers for tests.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Names of the files in `folder` (ending with a backslash), sorted; folders are left out.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 // Registry helpers for tests (HKLM-relative paths, created as needed).
 void SetRegString(const std::string& key, const std::string& value, const std::string& data);

@@ -1,6 +1,7 @@
 // Scratch folders and registry keys of the Wine prefix, and the message-box recorder.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "support/scratch.h"
@@ -72,6 +73,19 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
       ::CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   DWORD written = 0;
   if (file && !bytes.empty()) ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = ::FindFirstFileW(win::Wide(folder + "*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(win::Narrow(fd.cFileName));
+  } while (::FindNextFileW(find, &fd));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void SetRegString(const std::string& key, const std::string& value, const std::string& data) {

@@ -136,15 +136,19 @@ void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string&
   const deploy::GreenRule rule = deploy::ApplyGreenRule(file.upperName, green);
   if (rule == deploy::GreenRule::kKeepOut) return;
   segment.CopyFrom(*form.PackageStream, static_cast<std::size_t>(file.size));
-  form.ExtractSegment(segment, archiver, target);
-  if (file.isreg) RegisterServerDll(target);
-  firstCopy = target;
-
-  if (rule == deploy::GreenRule::kPutInPlace) {
-    const std::string_view putName = deploy::PutInPlaceName(file.upperName);
-    // further green installations copy the program put in place; the target itself goes
-    if (PutInPlace(target, targetFolder, putName)) firstCopy = targetFolder + std::string(putName);
-    if (win::FileExists(target)) win::RemoveFile(target);
+  // a program file keeps its old target until a new one exists; scripts, index and data files do not
+  const bool keepOld = !file.isscript && !file.isindex && !file.isdata;
+  const bool extracted = form.ExtractSegment(segment, archiver, target, keepOld);
+  if (file.isreg) RegisterServerDll(target);  // an old server that was kept is registered again
+  // a program file that was not extracted is no first copy: the next installation extracts its own
+  if (extracted || !keepOld) {
+    firstCopy = target;
+    if (rule == deploy::GreenRule::kPutInPlace) {
+      const std::string_view putName = deploy::PutInPlaceName(file.upperName);
+      // further green installations copy the program put in place; the target itself goes
+      if (PutInPlace(target, targetFolder, putName)) firstCopy = targetFolder + std::string(putName);
+      if (win::FileExists(target)) win::RemoveFile(target);
+    }
   }
   vcl::Application.ProcessMessages();
 }

@@ -9,6 +9,8 @@ namespace deploy {
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 // Clears read-only, hidden and system.
 void SetNormalAttributes(const std::string& path);
+// Has the file deleted when Windows next starts; a failure is ignored.
+void DeleteAtRestart(const std::string& path);
 // Closes a process handle that RunProgram returned (nullptr is ignored).
 void CloseProcessHandle(void* process);
 

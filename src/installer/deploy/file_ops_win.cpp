@@ -1,4 +1,4 @@
-// File copy, attributes and process handles over the W functions.
+// File copy, attributes, deletion at restart and process handles over the W functions.
 #include <windows.h>
 
 #include "installer/deploy/file_ops.h"
@@ -11,6 +11,10 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 void SetNormalAttributes(const std::string& path) { ::SetFileAttributesW(win::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+void DeleteAtRestart(const std::string& path) {
+  ::MoveFileExW(win::Wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
 
 void CloseProcessHandle(void* process) {
   if (process) ::CloseHandle(process);

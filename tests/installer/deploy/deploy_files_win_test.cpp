@@ -8,6 +8,7 @@
 #include "installer/package/attributes.h"
 #include "support/log_writer_lock.h"
 #include "vcl/exceptions.h"
+#include "win/unique_handle.h"
 
 namespace deploy_test {
 namespace {
@@ -290,7 +291,7 @@ TEST_F(DeployFilesTest, ReadOnlyTargetReplacedByTheExtraction) {
   ::SetFileAttributesW(win::Wide(h + "a.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   ASSERT_EQ(Deploy({Stored({.name = "a.txt", .key = "c01"})}), "");
   EXPECT_EQ(ReadFileBytes(h + "a.txt"), Content("a.txt"));
-  EXPECT_EQ(::GetFileAttributesW(win::Wide(h + "a.txt").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+  EXPECT_EQ(KeptAttributes(h + "a.txt"), 0u);
 }
 
 TEST_F(DeployFilesTest, CompressedSegmentsFromTheFixtures) {
@@ -334,15 +335,12 @@ TEST_F(DeployFilesTest, ArchiverThatNeverProducesTheTarget) {
   const std::string h1 = AddKey("c01", "H1");
   const std::string h2 = AddKey("c02", "H2");
   WriteFileBytes(h2 + "a.txt", "old in the further installation");
-  std::string damaged = mkpatch::StoredRar("a.txt", "payload", 0);
-  damaged[damaged.size() - 8] ^= 0x55;  // last data byte: the CRC no longer matches
-  PayloadFile file{.name = "a.txt", .key = "c01,c02"};
-  file.segment = damaged;
-  ASSERT_EQ(Deploy({file, Stored({.name = "next.txt", .key = "c01"})}), "");
+  ASSERT_EQ(Deploy({Damaged({.name = "a.txt", .key = "c01,c02"}), Stored({.name = "next.txt", .key = "c01"})}), "");
   EXPECT_FALSE(win::FileExists(h1 + "a.txt"));
   EXPECT_FALSE(win::FileExists(h1 + "a.txt.MV"));
   EXPECT_EQ(LogEntries(h1 + "a.txt"), 100);
-  EXPECT_FALSE(win::FileExists(h2 + "a.txt")) << "the further installation loses its old target";
+  EXPECT_EQ(ReadFileBytes(h2 + "a.txt"), "old in the further installation") << "no first copy: it keeps its own";
+  EXPECT_EQ(LogEntries(h2 + "a.txt"), 100) << "and tries an extraction of its own";
   EXPECT_TRUE(win::FileExists(h1 + "next.txt")) << "the run goes on";
 
   // a program that records its starts in place of the archiver: one start and 100 retries
@@ -356,6 +354,126 @@ TEST_F(DeployFilesTest, ArchiverThatNeverProducesTheTarget) {
   EXPECT_EQ(starts[200], expected);
   EXPECT_EQ(LogEntries(h + "a b.txt"), 100);
   EXPECT_FALSE(win::FileExists(h + "a b.txt.MV"));
+}
+
+// A program file that cannot be extracted: every installation tries its own extraction and keeps its
+// old file, attributes included; a COM server is registered again; a green program puts nothing in
+// place. The same package undamaged then replaces the files. One test: the log admits one writer.
+TEST_F(DeployFilesTest, DamagedSegmentLeavesEachInstallationItsOldFile) {
+  testing_support::LogWriterLock logLock;
+  const std::string dll = ReadFileBytes(testing_support::BinaryDir() + "commark.dll");
+  ASSERT_FALSE(dll.empty());
+  const struct {
+    const char* why;
+    PayloadFile file;
+    bool green;
+    std::string old1, old2, fresh;  // the old targets in H1 and H2, the package's file
+    DWORD attributes1;              // of the old target in H1
+  } kCases[] = {
+      {"read-only and hidden in H1", {.name = "a.txt", .key = "c01,c02"}, false, "old 1", "old 2", "new",
+       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+      {"COM server", {.name = "srv.dll", .isreg = true, .key = "c01,c02"}, false, dll, dll + std::string(8, '\0'),
+       dll + std::string(16, '\0'), 0},
+      {"green program left over", {.name = "MVWIN_GREEN.EXE", .key = "c01,c02"}, true, "left 1", "left 2", "new", 0},
+  };
+  int round = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const std::string suffix = std::to_string(round++);
+    const struct {
+      std::string folder, old;
+      DWORD attributes;
+    } installations[] = {{AddKey("c01", "K1_" + suffix, "", c.green), c.old1, c.attributes1},
+                         {AddKey("c02", "K2_" + suffix, "", c.green), c.old2, 0}};
+    const std::string& name = c.file.name;
+    const auto files = [&](bool target) {  // what each folder holds, nothing moved aside or left over
+      Paths names = {"MVWin.exe", "RVC_Compress.MV"};
+      if (target) names.push_back(name);
+      if (c.file.isreg) names.push_back(name + ".log");
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    for (const auto& i : installations) {
+      WriteFileBytes(i.folder + name, i.old);
+      WriteFileBytes(i.folder + "MVWin.exe", "old client");
+      if (i.attributes) ::SetFileAttributesW(win::Wide(i.folder + name).c_str(), i.attributes);
+    }
+
+    ASSERT_EQ(Deploy({Damaged(c.file, c.fresh)}), "");
+    for (const auto& i : installations) {
+      SCOPED_TRACE(i.folder);
+      EXPECT_TRUE(ReadFileBytes(i.folder + name) == i.old) << "the old file, byte for byte";
+      EXPECT_EQ(KeptAttributes(i.folder + name), i.attributes);
+      EXPECT_EQ(LogEntries(i.folder + name), 100);
+      EXPECT_EQ(ReadFileBytes(i.folder + "MVWin.exe"), "old client");
+      EXPECT_EQ(FilesIn(i.folder), files(true));
+      if (c.file.isreg) {
+        EXPECT_EQ(Lines(i.folder + name + ".log"), (Paths{"unregister", "register"}));
+      }
+    }
+
+    ASSERT_EQ(Deploy({Stored(c.file, c.fresh)}), "");
+    for (const auto& i : installations) {
+      SCOPED_TRACE(i.folder);
+      const std::string placed = i.folder + (c.green ? "MVWin.exe" : name);
+      EXPECT_TRUE(ReadFileBytes(placed) == c.fresh) << "the package's file";
+      EXPECT_EQ(KeptAttributes(placed), 0u);
+      EXPECT_EQ(FilesIn(i.folder), files(!c.green));
+      if (c.file.isreg) {
+        EXPECT_EQ(Lines(i.folder + name + ".log"), (Paths{"unregister", "register", "unregister", "register"}));
+      }
+    }
+  }
+}
+
+// Scripts, index and data files are not kept: one that cannot be extracted is gone rather than used
+// in its old version, and it is the first copy all the same, so no further installation extracts.
+TEST_F(DeployFilesTest, DamagedScriptOrIndexIsNotKept) {
+  testing_support::LogWriterLock logLock;
+  const struct {
+    const char* why;
+    PayloadFile file;
+    const char* folder;
+  } kCases[] = {
+      {"run script", {.name = "up.sql", .isrun = true, .isscript = true, .key = "c01,c02"}, "TaxPt\\"},
+      {"index file", {.name = "idx.cds", .isindex = true, .key = "c01,c02"}, "PTData\\P 1\\"},
+  };
+  int round = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const std::string suffix = std::to_string(round++);
+    const std::string h1 = AddKey("c01", "S1_" + suffix) + c.folder;
+    const std::string h2 = AddKey("c02", "S2_" + suffix) + c.folder;
+    for (const std::string& h : {h1, h2}) {
+      win::ForceDirectories(h);
+      WriteFileBytes(h + c.file.name, "old");
+    }
+    ASSERT_EQ(Deploy({Damaged(c.file)}), "");
+    EXPECT_FALSE(win::FileExists(h1 + c.file.name));
+    EXPECT_EQ(LogEntries(h1 + c.file.name), 100);
+    EXPECT_EQ(LogEntries(h2 + c.file.name), 0);
+    EXPECT_EQ(FilesIn(h1), c.file.isscript ? Paths{"TaxPtIdx.ini"} : Paths{});
+  }
+}
+
+// A target held open without delete sharing can be neither moved aside nor deleted: it counts as
+// extracted once the archiver has run, without retries, and further installations copy it.
+TEST_F(DeployFilesTest, TargetInUseCountsAsExtracted) {
+  testing_support::LogWriterLock logLock;
+  const std::string h1 = AddKey("c01", "H1");
+  const std::string h2 = AddKey("c02", "H2");
+  WriteFileBytes(h1 + "a.txt", "old 1");
+  WriteFileBytes(h2 + "a.txt", "old 2");
+  {
+    const win::UniqueHfile inUse{::CreateFileW(win::Wide(h1 + "a.txt").c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)};
+    ASSERT_TRUE(inUse);
+    ASSERT_EQ(Deploy({Damaged({.name = "a.txt", .key = "c01,c02"})}), "");
+  }
+  EXPECT_EQ(LogEntries(h1 + "a.txt"), 0);
+  EXPECT_EQ(ReadFileBytes(h1 + "a.txt"), "old 1");
+  EXPECT_EQ(ReadFileBytes(h2 + "a.txt"), "old 1");
+  EXPECT_EQ(FilesIn(h1), (Paths{"RVC_Compress.MV", "a.txt"}));
 }
 
 TEST_F(DeployFilesTest, ManifestErrorsEndTheRunAtTheElement) {

@@ -21,6 +21,7 @@
 
 namespace deploy_test {
 
+using testing_support::FilesIn;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
@@ -35,6 +36,19 @@ inline mkpatch::PayloadFile Stored(mkpatch::PayloadFile file, std::string conten
 }
 
 inline std::string Content(const std::string& name) { return "content of " + name; }
+
+// As Stored, with the last data byte flipped: the CRC no longer matches, the archiver extracts nothing.
+inline mkpatch::PayloadFile Damaged(mkpatch::PayloadFile file, std::string content = {}) {
+  file = Stored(std::move(file), std::move(content));
+  file.segment[file.segment.size() - 8] ^= 0x55;  // the end block is the last 7 bytes
+  return file;
+}
+
+// Read-only, hidden and system of a file.
+inline DWORD KeptAttributes(const std::string& path) {
+  return ::GetFileAttributesW(win::Wide(path).c_str()) &
+         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
 
 // The entries of this month's log whose message is exactly `message`.
 inline int LogEntries(const std::string& message) {
