@@ -89,10 +89,12 @@ class TADOQuery {
 // each time with one value per marker, in order, each bound as the ODBC C type of its parameter type
 // (parameter.h); the server converts it to the column's type. The connection must outlive the
 // command. Failures raise EDatabaseError with the layer's message; a faulty statement may be refused
-// by the constructor or, where the driver defers the prepare, by the first Execute.
+// by the constructor or, where the driver defers the prepare, by the first Execute. `places`, one per
+// marker, say where each value goes ("column C of table T") in the message of a value refused
+// before it is sent.
 class PreparedCommand {
  public:
-  PreparedCommand(TADOConnection& connection, const std::string& commandText);
+  PreparedCommand(TADOConnection& connection, const std::string& commandText, std::vector<std::string> places = {});
   ~PreparedCommand();
   PreparedCommand(const PreparedCommand&) = delete;
   PreparedCommand& operator=(const PreparedCommand&) = delete;

@@ -1,9 +1,11 @@
 // Each parameter type bound as the ODBC C type of its value: integers, doubles, bits, date and time
-// structures, GUIDs, bytes; decimals as their text, text as wide text.
+// structures, GUIDs, bytes; decimals, and unsigned integers beyond bigint, as their text; text as
+// wide text. Only C types that every SQL Server driver converts: no unsigned 64-bit one.
 #include "db/bound_value_win.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "vcl/exceptions.h"
 #include "win/text.h"
@@ -18,6 +20,10 @@ constexpr SQLSMALLINT kTimestampDigits = 3;
 constexpr std::uint32_t kNanosecondsPerMillisecond = 1'000'000;
 constexpr std::size_t kLongTextAbove = 4000;    // characters
 constexpr std::size_t kLongBinaryAbove = 8000;  // bytes
+// SQL Server's decimal holds at most 38 digits: a longer value is refused here, where its column is
+// known, rather than by the server.
+constexpr unsigned kMaxDecimalDigits = 38;
+constexpr SQLULEN kUnsignedDigits = 20;  // 18446744073709551615
 
 struct Types {
   SQLSMALLINT cType, sqlType;
@@ -28,8 +34,7 @@ struct Types {
 Types TypesOf(ParamType type) {
   switch (type) {
     case ParamType::kText: case ParamType::kWideText: return {SQL_C_WCHAR, SQL_WVARCHAR, 1, 0};
-    case ParamType::kInteger: return {SQL_C_SBIGINT, SQL_BIGINT, 19, 0};
-    case ParamType::kUnsigned: return {SQL_C_UBIGINT, SQL_DECIMAL, 20, 0};  // beyond bigint: decimal(20)
+    case ParamType::kInteger: case ParamType::kUnsigned: return {SQL_C_SBIGINT, SQL_BIGINT, 19, 0};
     case ParamType::kSingle: case ParamType::kDouble: return {SQL_C_DOUBLE, SQL_DOUBLE, 15, 0};
     case ParamType::kBoolean: return {SQL_C_BIT, SQL_BIT, 1, 0};
     case ParamType::kDecimal: return {SQL_C_CHAR, SQL_DECIMAL, 1, 0};
@@ -46,14 +51,27 @@ Types TypesOf(ParamType type) {
   return {SQL_C_WCHAR, SQL_WVARCHAR, 1, 0};
 }
 
-[[noreturn]] void Refuse(const std::string& text) {
-  throw vcl::EDatabaseError("Parameter value \"" + text + "\" is not of its type");
+// The message names the value, its place when known and why it is refused.
+[[noreturn]] void Refuse(const std::string& text, std::string_view place, std::string_view why = "is not of its type") {
+  std::string message = "Parameter value \"" + text + "\" ";
+  if (!place.empty()) message.append("for ").append(place).append(" ");
+  throw vcl::EDatabaseError(message.append(why));
 }
 
 template <class T>
-T Valid(const std::optional<T>& value, const std::string& text) {
-  if (!value) Refuse(text);
+T Valid(const std::optional<T>& value, const std::string& text, std::string_view place) {
+  if (!value) Refuse(text, place);
   return *value;
+}
+
+// Decimal text, `digits` and `scale` declared.
+void SetDecimalText(BoundValue& v, std::string text, SQLULEN digits, SQLSMALLINT scale) {
+  v.cType = SQL_C_CHAR;
+  v.sqlType = SQL_DECIMAL;
+  v.bytes = std::move(text);
+  v.indicator = v.bufferLength = static_cast<SQLLEN>(v.bytes.size());
+  v.columnSize = digits;
+  v.decimalDigits = scale;
 }
 
 // Text and binary: their length, and the long SQL type beyond `longAbove` units.
@@ -71,7 +89,7 @@ SQLPOINTER BoundValue::Data() {
   return &scalar;
 }
 
-BoundValue Bind(const Parameter& parameter) {
+BoundValue Bind(const Parameter& parameter, std::string_view place) {
   BoundValue v;
   const Types types = TypesOf(parameter.type);
   v.cType = types.cType;
@@ -87,7 +105,7 @@ BoundValue Bind(const Parameter& parameter) {
       SetLength(v, v.wide.size(), v.wide.size() * sizeof(wchar_t), kLongTextAbove, SQL_WLONGVARCHAR);
       break;
     case ParamType::kWideText:
-      if (text.size() % 2 != 0) Refuse(text);
+      if (text.size() % 2 != 0) Refuse(text, place);
       v.wide.resize(text.size() / 2);
       std::memcpy(v.wide.data(), text.data(), text.size());
       SetLength(v, v.wide.size(), text.size(), kLongTextAbove, SQL_WLONGVARCHAR);
@@ -97,19 +115,27 @@ BoundValue Bind(const Parameter& parameter) {
       SetLength(v, text.size(), text.size(), kLongBinaryAbove, SQL_LONGVARBINARY);
       break;
     case ParamType::kDecimal: {
-      const DecimalShape shape = Valid(ParseDecimal(text), text);
-      v.bytes = text;
-      v.indicator = v.bufferLength = static_cast<SQLLEN>(text.size());
-      v.columnSize = shape.precision;
-      v.decimalDigits = static_cast<SQLSMALLINT>(shape.scale);
+      const DecimalShape shape = Valid(ParseDecimal(text), text, place);
+      if (shape.precision > kMaxDecimalDigits)
+        Refuse(text, place, "has more than " + std::to_string(kMaxDecimalDigits) + " digits");
+      SetDecimalText(v, text, shape.precision, static_cast<SQLSMALLINT>(shape.scale));
       break;
     }
-    case ParamType::kInteger: v.scalar.integer = Valid(ParseInteger(text), text); break;
-    case ParamType::kUnsigned: v.scalar.unsignedInteger = Valid(ParseUnsigned(text), text); break;
-    case ParamType::kSingle: case ParamType::kDouble: v.scalar.real = Valid(ParseFloat(parameter.type, text), text); break;
-    case ParamType::kBoolean: v.scalar.bit = Valid(ParseUnsigned(text), text) != 0; break;
+    case ParamType::kInteger: v.scalar.integer = Valid(ParseInteger(text), text, place); break;
+    case ParamType::kUnsigned: {
+      const std::uint64_t value = Valid(ParseUnsigned(text), text, place);
+      if (value <= static_cast<std::uint64_t>(std::numeric_limits<SQLBIGINT>::max()))
+        v.scalar.integer = static_cast<SQLBIGINT>(value);
+      else
+        SetDecimalText(v, std::to_string(value), kUnsignedDigits, 0);
+      break;
+    }
+    case ParamType::kSingle: case ParamType::kDouble:
+      v.scalar.real = Valid(ParseFloat(parameter.type, text), text, place);
+      break;
+    case ParamType::kBoolean: v.scalar.bit = Valid(ParseUnsigned(text), text, place) != 0; break;
     case ParamType::kDate: case ParamType::kTime: case ParamType::kTimestamp: {
-      const DateTimeParts p = Valid(ParseDateTime(parameter.type, text), text);
+      const DateTimeParts p = Valid(ParseDateTime(parameter.type, text), text, place);
       if (parameter.type == ParamType::kDate)
         v.scalar.date = {static_cast<SQLSMALLINT>(p.year), static_cast<SQLUSMALLINT>(p.month), static_cast<SQLUSMALLINT>(p.day)};
       else if (parameter.type == ParamType::kTime)
@@ -122,7 +148,7 @@ BoundValue Bind(const Parameter& parameter) {
       break;
     }
     case ParamType::kGuid: {
-      const GuidParts g = Valid(ParseGuid(text), text);
+      const GuidParts g = Valid(ParseGuid(text), text, place);
       v.scalar.guid.Data1 = g.data1;
       v.scalar.guid.Data2 = g.data2;
       v.scalar.guid.Data3 = g.data3;

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <string_view>
 
 #include "db/parameter.h"
 
@@ -20,10 +21,9 @@ struct BoundValue {
   SQLLEN bufferLength = 0;
   SQLLEN indicator = SQL_NULL_DATA;
   std::wstring wide;  // kText, kWideText
-  std::string bytes;  // kBinary, kDecimal
+  std::string bytes;  // kBinary, kDecimal, kUnsigned beyond SQLBIGINT
   union {
     SQLBIGINT integer;
-    SQLUBIGINT unsignedInteger;
     SQLDOUBLE real;
     SQLCHAR bit;
     SQL_DATE_STRUCT date;
@@ -36,7 +36,9 @@ struct BoundValue {
   SQLPOINTER Data();
 };
 
-// The value and its types; raises vcl::EDatabaseError when its text is not of its type's form.
-BoundValue Bind(const Parameter& parameter);
+// The value and its types. Raises vcl::EDatabaseError, naming the value and, when given, its `place`
+// ("column C of table T"), when its text is not of its type's form or is a decimal of more digits
+// than SQL Server keeps (38).
+BoundValue Bind(const Parameter& parameter, std::string_view place = {});
 
 }  // namespace db::odbc

@@ -35,10 +35,14 @@ void DbConnection::Connect(SQLHENV env, const std::wstring& odbcStringW, int log
   ++generation_;
 }
 
-void DbConnection::Disconnect() noexcept {
-  if (connected_) ::SQLDisconnect(dbc_.get());
+bool DbConnection::Disconnect() noexcept {
+  const bool closed = !connected_ || SQL_SUCCEEDED(::SQLDisconnect(dbc_.get()));
   connected_ = false;
-  dbc_.reset();
+  if (closed)
+    dbc_.reset();
+  else
+    (void)dbc_.release();  // a connected handle cannot be freed: it is left to the program's end
+  return closed;
 }
 
 std::string DiagMessage(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {

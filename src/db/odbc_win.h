@@ -25,7 +25,8 @@ using UniqueSqlEnv = win::UniqueAny<SqlTraits<SQL_HANDLE_ENV>>;
 using UniqueSqlDbc = win::UniqueAny<SqlTraits<SQL_HANDLE_DBC>>;
 using UniqueSqlStmt = win::UniqueAny<SqlTraits<SQL_HANDLE_STMT>>;
 
-// A connection handle that is disconnected before it is freed.
+// A connection handle that is disconnected before it is freed. A handle that the driver does not let
+// go (a transaction still open) is never freed: it stays connected until the program ends.
 class DbConnection {
  public:
   DbConnection() = default;
@@ -35,7 +36,9 @@ class DbConnection {
 
   // Allocates a handle on `env`, sets the login time-out and connects without prompting.
   void Connect(SQLHENV env, const std::wstring& odbcStringW, int loginTimeoutSeconds);
-  void Disconnect() noexcept;
+  // Afterwards the object is not connected either way. False: the driver refused the disconnect and
+  // the connection, with its transaction and locks, stays open on the abandoned handle.
+  bool Disconnect() noexcept;
   bool connected() const { return connected_; }
   SQLHDBC get() const { return dbc_.get(); }
   // Changes with every connect: statements allocated under an older one were freed by the disconnect.

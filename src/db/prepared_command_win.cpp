@@ -16,16 +16,18 @@ struct PreparedCommand::Impl {
   TADOConnection::Impl& connection;
   unsigned generation = 0;
   odbc::UniqueSqlStmt stmt;
+  std::vector<std::string> places;
 
-  explicit Impl(TADOConnection::Impl& c) : connection(c) {}
+  Impl(TADOConnection::Impl& c, std::vector<std::string> p) : connection(c), places(std::move(p)) {}
   ~Impl() {
     // a disconnect since the prepare freed the statement already
     if (!connection.dbc.connected() || connection.dbc.generation() != generation) (void)stmt.release();
   }
 };
 
-PreparedCommand::PreparedCommand(TADOConnection& connection, const std::string& commandText)
-    : impl_(std::make_unique<Impl>(connection.impl())) {
+PreparedCommand::PreparedCommand(TADOConnection& connection, const std::string& commandText,
+                                 std::vector<std::string> places)
+    : impl_(std::make_unique<Impl>(connection.impl(), std::move(places))) {
   if (commandText.empty()) throw vcl::EDatabaseError(kEmptyCommand);
   const SQLHDBC dbc = impl_->connection.Handle();
   std::string text = commandText;
@@ -52,7 +54,8 @@ void PreparedCommand::Execute(const std::vector<Parameter>& values) {
   std::vector<odbc::BoundValue> bound;
   bound.reserve(values.size());  // the buffers stay where they are bound
   for (std::size_t i = 0; i < values.size(); ++i) {
-    odbc::BoundValue& v = bound.emplace_back(odbc::Bind(values[i]));
+    odbc::BoundValue& v =
+        bound.emplace_back(odbc::Bind(values[i], i < impl_->places.size() ? impl_->places[i] : std::string_view()));
     odbc::Check(::SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, v.cType, v.sqlType,
                                    v.columnSize, v.decimalDigits, v.Data(), v.bufferLength, &v.indicator),
                 SQL_HANDLE_STMT, stmt);

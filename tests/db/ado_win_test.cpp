@@ -1,7 +1,9 @@
 #include "db/ado.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "db/connection_impl_win.h"
 #include "support/standin.h"
 #include "vcl/exceptions.h"
 #include "win/file.h"
@@ -25,7 +27,38 @@ class AdoTest : public ::testing::Test {
     EXPECT_THROW(connection.Open(), vcl::EDatabaseError);
     EXPECT_FALSE(connection.Connected());
   }
+  // After the data layer gave up a connection that the driver would not close: it counts as closed,
+  // and opening it again makes a new connection, which does not see the transaction's work.
+  void ExpectClosedAndReopened(db::TADOConnection& connection) {
+    EXPECT_FALSE(connection.Connected());
+    try {
+      connection.Execute("delete from t");
+      ADD_FAILURE() << "executed";
+    } catch (const vcl::EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), db::kNotConnected);
+    }
+    connection.Open();
+    db::TADOQuery query;
+    query.Connection = &connection;
+    query.SQL.Add("select count(*) as n from t");
+    query.Open();
+    EXPECT_EQ(query.FieldAsString("n"), "3");
+  }
   StandinRoot root_;
+};
+
+// A connection handle that the data layer abandoned, still connected with its transaction open, and
+// a statement on it that waits for data at execution; the test closes them at its end.
+struct AbandonedHandle {
+  SQLHDBC dbc;
+  SQLHSTMT stmt = nullptr;
+  ~AbandonedHandle() {
+    if (stmt) ::SQLCancel(stmt);
+    ::SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+    ::SQLDisconnect(dbc);
+    if (stmt) ::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    ::SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  }
 };
 
 TEST_F(AdoTest, ConnectsToCatalogsOfAnsweringInstances) {
@@ -119,6 +152,45 @@ TEST_F(AdoTest, CloseInsideATransactionDropsItsWork) {
   connection.Execute("delete from t");
   connection.Close();
   EXPECT_EQ(root_.Query(".", "Acc_System", "select count(*) from t"), (Rows{{"3"}}));
+}
+
+// The SQLite driver refuses to disconnect while a transaction is open (25000), as SQL Server's does.
+TEST_F(AdoTest, DisconnectRefusedWithATransactionOpen) {
+  db::TADOConnection connection;
+  connection.ConnectionString = OleDbString("Acc_System", ".");
+  connection.Open();
+  connection.BeginTrans();
+  connection.Execute("delete from t");
+  const AbandonedHandle handle{connection.impl().dbc.get()};
+  EXPECT_FALSE(connection.impl().dbc.Disconnect());
+  ExpectClosedAndReopened(connection);
+}
+
+// A statement that waits for data at execution makes the driver manager refuse the commit, the
+// rollback and the disconnect alike (HY010).
+TEST_F(AdoTest, CommitWhoseRollbackAndDisconnectFailLeavesTheTransactionOpen) {
+  db::TADOConnection connection;
+  connection.ConnectionString = OleDbString("Acc_System", ".");
+  connection.Open();
+  connection.BeginTrans();
+  connection.Execute("delete from t");
+  AbandonedHandle handle{connection.impl().dbc.get()};
+  ASSERT_EQ(::SQLAllocHandle(SQL_HANDLE_STMT, handle.dbc, &handle.stmt), SQL_SUCCESS);
+  std::wstring insertW = L"insert into t(id) values(?)";
+  SQLLEN atExecution = SQL_DATA_AT_EXEC;
+  ASSERT_EQ(::SQLPrepareW(handle.stmt, reinterpret_cast<SQLWCHAR*>(insertW.data()), SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(
+      ::SQLBindParameter(handle.stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, nullptr, 0, &atExecution),
+      SQL_SUCCESS);
+  ASSERT_EQ(::SQLExecute(handle.stmt), SQL_NEED_DATA);
+  try {
+    connection.CommitTrans();
+    ADD_FAILURE() << "committed";
+  } catch (const vcl::EDatabaseError& e) {
+    EXPECT_THAT(e.what(), testing::EndsWith(db::kTransactionMayBeOpen));
+    EXPECT_GT(std::string(e.what()).size(), std::string(db::kTransactionMayBeOpen).size());  // the driver's message
+  }
+  ExpectClosedAndReopened(connection);
 }
 
 TEST_F(AdoTest, SharedConnectionAndChineseText) {

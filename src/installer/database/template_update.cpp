@@ -123,7 +123,9 @@ void TfrmMain::UpdateTemplateData(TPbFrm& progress, std::string& error) {
     vcl::Application.ProcessMessages();
 
     const ColumnPlan plan = PlanColumns(source, target);
-    db::PreparedCommand insert(*DBConnection, database::TemplateInsert(table, plan.targetColumns));
+    std::vector<std::string> places;  // named by a value that is refused before it is sent
+    for (const std::string& column : plan.targetColumns) places.push_back("column " + column + " of table " + table);
+    db::PreparedCommand insert(*DBConnection, database::TemplateInsert(table, plan.targetColumns), std::move(places));
     std::vector<db::Parameter> values(plan.targetColumns.size());
     for (const rs::Row& row : source.rows) {
       if (++rowCounter == kPumpAtRow) vcl::Application.ProcessMessages();

@@ -1,5 +1,6 @@
 // UpdateTemplateData against the stand-in: index lines, progress range, delete-and-record, the copy
 // rule, the structure check, real saved recordsets and the failures that are logged or end the run.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "installer/Unt_Main.h"
@@ -11,6 +12,7 @@
 #include "support/scratch.h"
 #include "support/standin.h"
 #include "template_support.h"
+#include "vcl/exceptions.h"
 #include "win/text.h"
 
 namespace {
@@ -225,6 +227,23 @@ TEST_F(TemplateUpdateTest, ValueTheColumnRefusesEndsTheRun) {
   std::string error;
   EXPECT_ANY_THROW(form_.UpdateTemplateData(progress_, error));
   EXPECT_EQ(Query("select CODE from TPL_K"), (Rows{{"k1"}}));  // no transaction: the first row stays
+}
+
+TEST_F(TemplateUpdateTest, DecimalBeyondSqlServersDigitsEndsTheRunNamingItsPlace) {
+  const std::string digits39 = "123456789012345678901234567890123456789";
+  Index("TPL_A=1\r\n");
+  DataFile("TPL_A", XmlRecordset({{"CODE", ts::kVarChar},
+                                  {"NUM", "dt:type='number' rs:dbtype='numeric' rs:scale='0' rs:precision='38'"}},
+                                 {"CODE='a' NUM='1'", "CODE='b' NUM='" + digits39 + "'"}));
+  std::string error;
+  try {
+    form_.UpdateTemplateData(progress_, error);
+    ADD_FAILURE() << "the run went on";
+  } catch (const vcl::EDatabaseError& e) {
+    EXPECT_THAT(e.what(), testing::AllOf(testing::HasSubstr("TPL_A"), testing::HasSubstr("NUM"),
+                                         testing::HasSubstr("\"" + digits39 + "\"")));
+  }
+  EXPECT_EQ(Codes("TPL_A"), (Rows{{"45", "keep45"}, {"44", "a"}}));  // no transaction: the first row stays
 }
 
 }  // namespace

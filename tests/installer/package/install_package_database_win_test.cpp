@@ -116,6 +116,7 @@ TEST_F(InstallPackageSteps, TemplatePackageStoresEachValueAsItsOwnType) {
       {"DBL", "dt:type='float'"},
       {"SGL", "dt:type='r4'"},
       {"BIG", "dt:type='i8'"},
+      {"U8", "dt:type='ui8'"},
       {"B", "dt:type='boolean'"},
       {"G", "dt:type='uuid'"},
       {"W", "dt:type='string' dt:maxLength='1073741823' rs:long='true'"},
@@ -124,13 +125,14 @@ TEST_F(InstallPackageSteps, TemplatePackageStoresEachValueAsItsOwnType) {
   const std::string xml = ts::XmlRecordset(
       columns, {"BIN='0101dead' TS='2026-01-02T03:04:05.987000000' FT='2026-01-02T03:04:05.123456700' "
                 "DT='1899-12-30T11:25:04' D='1999-12-31' TM='23:59:58' NUM='-.05' CUR='1000000' DBL='1000000' "
-                "SGL='5.3249998' BIG='-9223372036854775808' B='True' G='{01234567-89AB-CDEF-0123-456789ABCDEF}' "
+                "SGL='5.3249998' BIG='-9223372036854775808' U8='18446744073709551615' B='True' "
+                "G='{01234567-89AB-CDEF-0123-456789ABCDEF}' "
                 "W='\xed\x95\x9c\xea\xb8\x80 ' V=' \xed\x95\x9c '",  // 한글
-                "BIN='0400dead' DBL='0.0001' B='False'"});
+                "BIN='0400dead' DBL='0.0001' U8='9223372036854775808' B='False'"});
   testing_support::StandinRoot standin;
   AddHost(standin, host::kDefaultServer, "5.1");
   standin.Exec(host::kDefaultServer, host::kSystemCatalog,
-               {"create table TPL_T(DQID, BIN, TS, FT, DT, D, TM, NUM, CUR, DBL, SGL, BIG, B, G, W, V)",
+               {"create table TPL_T(DQID, BIN, TS, FT, DT, D, TM, NUM, CUR, DBL, SGL, BIG, U8, B, G, W, V)",
                 "create table TPL_V(DQID, ID, VC300, VWC300, VB300)"});
   const std::string package = Package(
       ProductKey(), InstallKey(), true,
@@ -147,10 +149,12 @@ TEST_F(InstallPackageSteps, TemplatePackageStoresEachValueAsItsOwnType) {
             (Rows{{"blob X'0101DEAD' | text '2026-01-02 03:04:05.987' | text '2026-01-02 03:04:05.123' | "
                    "text '1899-12-30 11:25:04.000' | text '1999-12-31' | text '23:59:58' | text '-0.05' | "
                    "text '1000000' | real 1000000.0 | real 5.32499980926513671875e+00 | "
-                   "integer -9223372036854775808 | integer 1 | blob X'67452301AB89EFCD0123456789ABCDEF' | "
+                   "integer -9223372036854775808 | text '18446744073709551615' | integer 1 | "
+                   "blob X'67452301AB89EFCD0123456789ABCDEF' | "
                    "text ED959CEAB88020 | text '?'"},
                   {"blob X'0400DEAD' | null NULL | null NULL | null NULL | null NULL | null NULL | null NULL | "
-                   "null NULL | real 0.0001 | null NULL | null NULL | integer 0 | null NULL | null  | text ''"}}));
+                   "null NULL | real 0.0001 | null NULL | null NULL | text '9223372036854775808' | integer 0 | "
+                   "null NULL | null  | text ''"}}));
   std::string bytes = "X'";
   for (int i = 0; i < 260; ++i) bytes += "0123456789ABCDEF"[i % 256 / 16], bytes += "0123456789ABCDEF"[i % 16];
   EXPECT_EQ(standin.Query(host::kDefaultServer, host::kSystemCatalog,
