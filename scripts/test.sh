@@ -29,6 +29,7 @@ echo "== Windows test build under wine64"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
 source scripts/wine-env.sh
+source scripts/small-disk.sh
 ctest --preset win64 -j "$jobs"
 
 echo "== i686 release build"

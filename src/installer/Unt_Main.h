@@ -48,10 +48,16 @@ class TfrmMain {
 
   // File deployment.
   void DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::string& error);
-  // True when the target exists afterwards. With `keepOld` an old target is moved aside in its folder
-  // and comes back when no new one could be extracted.
-  bool ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target,
-                      bool keepOld);
+  // What ExtractSegment leaves as the target.
+  enum class Extraction {
+    kNew,       // a file that this run extracted
+    kOldInUse,  // the old target, which could be neither moved aside nor deleted; counts as extracted
+    kNone,      // no target; with `keepOld` the old one is back
+  };
+  // With `keepOld` an old target is moved aside in its folder and comes back when no new one could be
+  // extracted; without, it is deleted first.
+  Extraction ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target,
+                            bool keepOld);
   void RunDeployedPrograms();
 
   // Database connections, version check and account-set list.

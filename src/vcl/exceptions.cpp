@@ -11,6 +11,9 @@ EFOpenError::EFOpenError(std::string_view fileName, std::string_view systemText)
 EFCreateError::EFCreateError(std::string_view fileName, std::string_view systemText)
     : Exception("Cannot create file \"" + std::string(fileName) + "\". " + std::string(systemText)) {}
 
+EWriteError::EWriteError(std::string_view fileName, std::string_view systemText)
+    : Exception("Cannot write file \"" + std::string(fileName) + "\". " + std::string(systemText)) {}
+
 EIniFileException::EIniFileException(std::string_view fileName)
     : Exception("Unable to write to " + std::string(fileName)) {}
 

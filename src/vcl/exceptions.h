@@ -28,6 +28,11 @@ class EFCreateError : public Exception {
  public:
   EFCreateError(std::string_view fileName, std::string_view systemText);
 };
+// 'Cannot write file "<name>". <system text>'
+class EWriteError : public Exception {
+ public:
+  EWriteError(std::string_view fileName, std::string_view systemText);
+};
 // 'Unable to write to <name>'
 class EIniFileException : public Exception {
  public:

@@ -31,7 +31,7 @@ class TMemoryStream {
   // Replaces the content by the whole file (EFOpenError when it cannot be opened or read).
   void LoadFromFile(const std::string& fileName);
   // Creates the file, or cuts an existing one to length 0, and writes the whole block in one write
-  // (EFCreateError when it cannot be created; a failed write raises as well).
+  // (EFCreateError when it cannot be created, EWriteError when the write fails; both name the file).
   void SaveToFile(const std::string& fileName) const;
 
  private:

@@ -33,10 +33,11 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
   win::UniqueHfile file{::CreateFileW(win::Wide(fileName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!file) throw EFCreateError(fileName, win::SysErrorMessage(::GetLastError()));
+  if (data_.empty()) return;
   DWORD written = 0;
-  if (!data_.empty() && (!::WriteFile(file.get(), data_.data(), static_cast<DWORD>(data_.size()), &written, nullptr) ||
-                         written != data_.size()))
-    throw Exception("Stream write error");
+  if (!::WriteFile(file.get(), data_.data(), static_cast<DWORD>(data_.size()), &written, nullptr))
+    throw EWriteError(fileName, win::SysErrorMessage(::GetLastError()));
+  if (written != data_.size()) throw EWriteError(fileName, win::SysErrorMessage(ERROR_DISK_FULL));
 }
 
 }  // namespace vcl

@@ -1,5 +1,8 @@
 // commark.dll: a COM server stand-in whose self-registration entry points leave a mark: each call
 // appends one line, "register" or "unregister" with CR LF, to the file <this DLL's path>.log.
+// With the environment variable COMMARK_HOLD naming a file, DllUnregisterServer also opens that file
+// without sharing and leaves it open, its handle in COMMARK_HELD (decimal) for the test to close: a
+// file that another program holds, from a known moment of a deployment on.
 #include <windows.h>
 
 #include <string>
@@ -21,6 +24,14 @@ void Mark(const char* line) {
   ::CloseHandle(file);
 }
 
+void HoldNamedFile() {
+  wchar_t pathW[MAX_PATH];
+  if (!::GetEnvironmentVariableW(L"COMMARK_HOLD", pathW, MAX_PATH)) return;
+  const HANDLE file = ::CreateFileW(pathW, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  ::SetEnvironmentVariableW(L"COMMARK_HELD", std::to_wstring(reinterpret_cast<UINT_PTR>(file)).c_str());
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -35,5 +46,6 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
   Mark("unregister");
+  HoldNamedFile();
   return S_OK;
 }

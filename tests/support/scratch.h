@@ -9,7 +9,8 @@ namespace testing_support {
 
 class ScratchDir {
  public:
-  ScratchDir();  // a new, empty folder
+  // A new, empty folder under `parent` (ending with a backslash), by default under %TEMP%.
+  explicit ScratchDir(const std::string& parent = "");
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

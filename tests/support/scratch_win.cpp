@@ -40,10 +40,11 @@ void RemoveTree(const std::wstring& folderW) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const std::string& parent) {
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
-  path_ = win::IncludeTrailingBackslash(win::Narrow(temp)) + "setup_test_" + UniqueSuffix() + "\\";
+  path_ = (parent.empty() ? win::IncludeTrailingBackslash(win::Narrow(temp)) : parent) + "setup_test_" +
+          UniqueSuffix() + "\\";
   ::CreateDirectoryW(win::Wide(path_).c_str(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "installer/Unt_Pb.h"
 #include "installer/deploy/deploy_rules.h"
 #include "installer/deploy/file_ops.h"
+#include "installer/deploy/old_target.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
 #include "installer/package/attributes.h"
@@ -57,21 +58,42 @@ bool ReadFileEntry(const pkg::XmlNode& element, std::size_t packageSize, FileEnt
   return true;
 }
 
+// A program file keeps its old target until a new one exists; scripts, index and data files do not.
+bool KeepsOld(const FileEntry& file) { return !file.isscript && !file.isindex && !file.isdata; }
+
 bool IsGreenInstallation(const TfrmMain& form, const std::string& key) {
   return ReadRegString(form.KeyRegKeys->Values(key), host::kIsGreen) == "1";
 }
 
-// Ends the running program that `putName` names, copies `from` over it in `folder`; true when copied.
-bool PutInPlace(const std::string& from, const std::string& folder, std::string_view putName) {
-  const std::string name(putName);
-  if (IsProcessRunning(name)) KillProcess(name);
-  return deploy::CopyFileReplacing(from, folder + name);
+// What one element leaves between its installations.
+struct ElementState {
+  std::string firstCopy;
+  // An extracted green program that could not be put in place: the source of further green
+  // installations, removed when the element ends.
+  std::string unplaced;
+};
+
+// A copy or put-in-place that did not happen: one log entry naming its target and the reason.
+void LogNotReplaced(const std::string& target, unsigned long error) {
+  WriteLog(target + msg::kFailedSuffix + win::SysErrorMessage(error));
 }
 
-// A further installation of the element: a copy of the first copy. For the four program files of the
-// green-installation rule the installation's own ISGreen value decides, as for the first one: a file
-// the rule keeps out is left alone, and a green program is put in place from the first copy (which
-// then is the program put in place by the first installation).
+// Ends the running program that `putName` names, then puts `from` in its place in `folder`, by a
+// rename when `from` is this installation's extracted file and by a copy otherwise; true when done.
+bool PutInPlace(const std::string& from, const std::string& folder, std::string_view putName, bool rename) {
+  const std::string name(putName);
+  if (IsProcessRunning(name)) KillProcess(name);
+  const std::string placed = folder + name;
+  const unsigned long error = rename ? deploy::RenameInPlace(from, placed) : deploy::CopyFileInPlace(from, placed);
+  if (error != 0) LogNotReplaced(placed, error);
+  return error == 0;
+}
+
+// A further installation of the element: a copy of the first copy, which replaces the target only when
+// complete. For the four program files of the green-installation rule the installation's own ISGreen
+// value decides, as for the first one: a file the rule keeps out is left alone, and a green program is
+// put in place from the first copy (the program put in place by the first installation, or the
+// extracted one that could not be).
 void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, const std::string& key,
                                const std::string& targetFolder, const std::string& target,
                                const std::string& firstCopy) {
@@ -81,32 +103,38 @@ void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, cons
   if (rule == deploy::GreenRule::kKeepOut) return;
   if (rule == deploy::GreenRule::kPutInPlace) {
     const std::string putName(deploy::PutInPlaceName(file.upperName));
-    if (!win::SameFile(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName);
-    if (win::FileExists(target)) win::RemoveFile(target);
+    if (!win::SameFile(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName, false);
+    if (win::FileExists(target) && !win::SameFile(target, firstCopy)) win::RemoveFile(target);
     return;
   }
   if (!win::SameFile(target, firstCopy)) {
-    if (win::FileExists(target)) win::RemoveFile(target);
-    deploy::CopyFileReplacing(firstCopy, target);
+    if (const unsigned long error = deploy::CopyFileInPlace(firstCopy, target); error != 0) {
+      LogNotReplaced(target, error);
+      // the first installation could not extract this script, index or data file: it is not kept in its
+      // old version here either
+      if (!KeepsOld(file) && !win::FileExists(firstCopy) && win::FileExists(target)) win::RemoveFile(target);
+    }
   }
-  if (file.isreg) RegisterServerDll(target);
+  if (file.isreg) RegisterServerDll(target);  // also the old server that stayed: step j unregistered it
 }
 
-// Serves installation `key` of one element (steps a to m); `firstCopy` is the element's first copy.
+// Serves installation `key` of one element (steps a to m).
 void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string& key,
-                              vcl::TMemoryStream& segment, std::string& firstCopy) {
+                       vcl::TMemoryStream& segment, ElementState& element) {
   const std::string folder = form.KeyFolders->Values(file.iskeypath ? "KEY" + key : key);
   if (folder.empty()) return;
 
+  // a partial archiver never carries the name that later runs trust
   const std::string archiver = folder + host::kArchiverFile;
-  if (!win::FileExists(archiver)) form.svbjct1->SaveToFile(archiver);
+  if (!win::FileExists(archiver)) deploy::WriteFileInPlace(archiver, form.svbjct1->DataObject.Store().Bytes());
 
-  if (!file.isscript && (file.isdata || file.isindex) && !firstCopy.empty()) return;
+  if (!file.isscript && (file.isdata || file.isindex) && !element.firstCopy.empty()) return;
   const std::string targetFolder = deploy::TargetFolder(folder, {file.isscript, file.isdata, file.isindex},
                                                         form.TemplateMode, form.PatchName, file.path);
   vcl::Application.ProcessMessages();
   if (!win::DirectoryExists(targetFolder)) win::ForceDirectories(targetFolder);
   const std::string target = targetFolder + file.name;
+  deploy::RestoreInterruptedOld(target);
 
   if (file.isindex) form.IndexFileName = target;
   if (file.isrun) {
@@ -124,8 +152,8 @@ void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string&
   }
   if (file.isreg && win::FileExists(target)) UnregisterServerDll(target);
 
-  if (!firstCopy.empty()) {
-    CopyToFurtherInstallation(form, file, key, targetFolder, target, firstCopy);
+  if (!element.firstCopy.empty()) {
+    CopyToFurtherInstallation(form, file, key, targetFolder, target, element.firstCopy);
     vcl::Application.ProcessMessages();
     return;
   }
@@ -136,19 +164,24 @@ void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string&
   const deploy::GreenRule rule = deploy::ApplyGreenRule(file.upperName, green);
   if (rule == deploy::GreenRule::kKeepOut) return;
   segment.CopyFrom(*form.PackageStream, static_cast<std::size_t>(file.size));
-  // a program file keeps its old target until a new one exists; scripts, index and data files do not
-  const bool keepOld = !file.isscript && !file.isindex && !file.isdata;
-  const bool extracted = form.ExtractSegment(segment, archiver, target, keepOld);
+  const bool keepOld = KeepsOld(file);
+  const TfrmMain::Extraction extraction = form.ExtractSegment(segment, archiver, target, keepOld);
   if (file.isreg) RegisterServerDll(target);  // an old server that was kept is registered again
-  // a program file that was not extracted is no first copy: the next installation extracts its own
-  if (extracted || !keepOld) {
-    firstCopy = target;
+  // Only a file that this run extracted is a first copy: otherwise the next installation extracts its
+  // own. A script, index or data file that could not be extracted is the first copy all the same.
+  if (extraction == TfrmMain::Extraction::kNew) {
+    element.firstCopy = target;
     if (rule == deploy::GreenRule::kPutInPlace) {
+      // further green installations copy the program put in place, or the extracted one where it
+      // could not be put in place
       const std::string_view putName = deploy::PutInPlaceName(file.upperName);
-      // further green installations copy the program put in place; the target itself goes
-      if (PutInPlace(target, targetFolder, putName)) firstCopy = targetFolder + std::string(putName);
-      if (win::FileExists(target)) win::RemoveFile(target);
+      if (PutInPlace(target, targetFolder, putName, true))
+        element.firstCopy = targetFolder + std::string(putName);
+      else
+        element.unplaced = target;
     }
+  } else if (extraction == TfrmMain::Extraction::kNone && !keepOld) {
+    element.firstCopy = target;
   }
   vcl::Application.ProcessMessages();
 }
@@ -172,7 +205,8 @@ void TfrmMain::DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::str
     FileEntry file;
     if (!ReadFileEntry(element, PackageStream->Size(), file, error)) return;
     keyNames.SetCommaText(win::Trim(file.key));
-    std::string firstCopy;
-    for (const std::string& key : keyNames.Items()) ServeInstallation(*this, file, key, segment, firstCopy);
+    ElementState state;
+    for (const std::string& key : keyNames.Items()) ServeInstallation(*this, file, key, segment, state);
+    if (!state.unplaced.empty() && win::FileExists(state.unplaced)) win::RemoveFile(state.unplaced);
   }
 }

@@ -3,6 +3,7 @@
 #include "installer/Unt_Main.h"
 #include "installer/deploy/deploy_rules.h"
 #include "installer/deploy/file_ops.h"
+#include "installer/deploy/old_target.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
 #include "pub/Unt_Pub.h"
@@ -12,52 +13,24 @@
 namespace {
 
 constexpr int kRetries = 100;
-constexpr char kAsideSuffix[] = ".MVold";
-
-// The old target, renamed in its folder while the new one is extracted. When the extraction ends,
-// also by an error, the old file is deleted if a new target exists and renamed back if none does.
-class OldTargetAside {
- public:
-  OldTargetAside(const std::string& target, bool keep) : target_(target), aside_(target + kAsideSuffix) {
-    if (!keep || !win::FileExists(target_)) return;
-    if (win::FileExists(aside_)) {  // left by an earlier run
-      deploy::SetNormalAttributes(aside_);
-      win::RemoveFile(aside_);
-    }
-    moved_ = win::RenameFile(target_, aside_);
-  }
-  ~OldTargetAside() {
-    if (!moved_) return;
-    if (!win::FileExists(target_)) {
-      win::RenameFile(aside_, target_);  // with its own attributes
-      return;
-    }
-    deploy::SetNormalAttributes(aside_);
-    if (!win::RemoveFile(aside_)) deploy::DeleteAtRestart(aside_);  // a running program can only be renamed
-  }
-  OldTargetAside(const OldTargetAside&) = delete;
-  OldTargetAside& operator=(const OldTargetAside&) = delete;
-
- private:
-  std::string target_, aside_;
-  bool moved_ = false;
-};
 
 }  // namespace
 
-bool TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath,
-                              const std::string& target, bool keepOld) {
+TfrmMain::Extraction TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath,
+                                              const std::string& target, bool keepOld) {
   const std::string segmentArchive = target + host::kSegmentSuffix;
   if (win::FileExists(segmentArchive)) win::RemoveFile(segmentArchive);
   segment.SaveToFile(segmentArchive);
 
-  const OldTargetAside old(target, keepOld);
-  // not kept, or it could not be moved aside (a file in use)
-  if (win::FileExists(target)) {
+  const deploy::OldTargetAside old(target, keepOld);
+  // A kept old target that could not be moved aside stays: it is never deleted before a new one exists.
+  if (!keepOld && win::FileExists(target)) {
     deploy::SetNormalAttributes(target);
     win::RemoveFile(target);
   }
-  if (!win::FileExists(segmentArchive)) return win::FileExists(target);
+  // still there: in use, so what exists afterwards is not known to be new
+  const Extraction present = win::FileExists(target) ? Extraction::kOldInUse : Extraction::kNew;
+  if (!win::FileExists(segmentArchive)) return win::FileExists(target) ? present : Extraction::kNone;
 
   const std::string commandLine =
       deploy::ArchiverCommandLine(archiverPath, segmentArchive, win::ExtractFilePath(target));
@@ -73,5 +46,5 @@ bool TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const std::string& ar
   }
 
   win::RemoveFile(segmentArchive);
-  return win::FileExists(target);
+  return win::FileExists(target) ? present : Extraction::kNone;
 }

@@ -1,13 +1,32 @@
-// File copy, attributes, deletion at restart and process handles over the W functions.
+// Files put in place, attributes, deletion at restart and process handles over the W functions.
 #include <windows.h>
 
 #include "installer/deploy/file_ops.h"
+#include "vcl/exceptions.h"
+#include "win/file.h"
+#include "win/replacing_file.h"
 #include "win/text.h"
 
 namespace deploy {
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  return ::CopyFileW(win::Wide(from).c_str(), win::Wide(to).c_str(), FALSE) != FALSE;
+void WriteFileInPlace(const std::string& path, std::string_view bytes) {
+  win::ReplacingFile file(path);
+  if (!file.Create()) throw vcl::EFCreateError(path, win::SysErrorMessage(::GetLastError()));
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit())
+    throw vcl::EWriteError(path, win::SysErrorMessage(::GetLastError()));
+}
+
+unsigned long CopyFileInPlace(const std::string& from, const std::string& to) {
+  return win::CopyFileInPlace(from, to) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+unsigned long RenameInPlace(const std::string& from, const std::string& to) {
+  const std::wstring toW = win::Wide(to);
+  const DWORD attributes = ::GetFileAttributesW(toW.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+  return ::MoveFileExW(win::Wide(from).c_str(), toW.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? ERROR_SUCCESS
+             : ::GetLastError();
 }
 
 void SetNormalAttributes(const std::string& path) { ::SetFileAttributesW(win::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL); }

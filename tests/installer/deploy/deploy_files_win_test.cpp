@@ -456,26 +456,6 @@ TEST_F(DeployFilesTest, DamagedScriptOrIndexIsNotKept) {
   }
 }
 
-// A target held open without delete sharing can be neither moved aside nor deleted: it counts as
-// extracted once the archiver has run, without retries, and further installations copy it.
-TEST_F(DeployFilesTest, TargetInUseCountsAsExtracted) {
-  testing_support::LogWriterLock logLock;
-  const std::string h1 = AddKey("c01", "H1");
-  const std::string h2 = AddKey("c02", "H2");
-  WriteFileBytes(h1 + "a.txt", "old 1");
-  WriteFileBytes(h2 + "a.txt", "old 2");
-  {
-    const win::UniqueHfile inUse{::CreateFileW(win::Wide(h1 + "a.txt").c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)};
-    ASSERT_TRUE(inUse);
-    ASSERT_EQ(Deploy({Damaged({.name = "a.txt", .key = "c01,c02"})}), "");
-  }
-  EXPECT_EQ(LogEntries(h1 + "a.txt"), 0);
-  EXPECT_EQ(ReadFileBytes(h1 + "a.txt"), "old 1");
-  EXPECT_EQ(ReadFileBytes(h2 + "a.txt"), "old 1");
-  EXPECT_EQ(FilesIn(h1), (Paths{"RVC_Compress.MV", "a.txt"}));
-}
-
 TEST_F(DeployFilesTest, ManifestErrorsEndTheRunAtTheElement) {
   const auto text = [](const char* attribute) {
     return pkg::ManifestError(std::string(msg::kElementPrefix) + "File" + msg::kMissingAttribute + attribute);

@@ -50,8 +50,9 @@ inline DWORD KeptAttributes(const std::string& path) {
          (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
-// The entries of this month's log whose message is exactly `message`.
-inline int LogEntries(const std::string& message) {
+// The entries of this month's log whose message satisfies `match`.
+template <class Match>
+int LogEntriesWhere(Match match) {
   wchar_t windows[MAX_PATH];
   ::GetWindowsDirectoryW(windows, MAX_PATH);
   SYSTEMTIME now;
@@ -66,9 +67,14 @@ inline int LogEntries(const std::string& message) {
     const std::size_t next = log.find("\r\n\r\n", at);
     const std::string entry = log.substr(at, next == std::string::npos ? std::string::npos : next - at);
     const std::size_t blanks = entry.find("    ");
-    if (blanks != std::string::npos && entry.substr(blanks + 4) == message) ++count;
+    if (blanks != std::string::npos && match(std::string_view(entry).substr(blanks + 4))) ++count;
   }
   return count;
+}
+
+// The entries of this month's log whose message is exactly `message`.
+inline int LogEntries(const std::string& message) {
+  return LogEntriesWhere([&](std::string_view m) { return m == message; });
 }
 
 inline std::string IniValue(const std::string& file, const std::string& section, const std::string& ident) {
@@ -133,8 +139,12 @@ class Deployment : public ::testing::Test {
   // key folder.
   std::string AddKey(const std::string& name, const std::string& base, const std::string& sub = "",
                      bool green = false) {
+    return AddKeyAt(name, dir_ / base + "\\", sub, green);
+  }
+  // As AddKey, with the base folder anywhere (ending with a backslash).
+  std::string AddKeyAt(const std::string& name, const std::string& baseFolder, const std::string& sub = "",
+                       bool green = false) {
     const std::string regKey = reg_ / name;
-    const std::string baseFolder = dir_ / base + "\\";
     win::ForceDirectories(baseFolder);
     testing_support::SetRegString(regKey, "Path", baseFolder);
     if (green) testing_support::SetRegString(regKey, "ISGreen", "1");
