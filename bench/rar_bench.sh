@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:-build/hostrel}
 runs=${2:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
-fixtures="$here/../shared/fixtures/rar"
+fixtures="$here/tests/fixtures/rar"
 ours="$build/bin/rvc_unrar"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,4 +4,4 @@ setup_fuzz_target(rar_fuzz
   SOURCES ${CMAKE_SOURCE_DIR}/tools/unrar/rar_fuzz.cpp ${rar_fuzz_sources}
           ${CMAKE_SOURCE_DIR}/src/win/text.cpp ${CMAKE_SOURCE_DIR}/src/win/text_unicode.cpp
           ${CMAKE_SOURCE_DIR}/src/win/text_posix.cpp
-  SEEDS ${SETUP_SHARED_DIR}/fixtures/rar)
+  SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/rar)

@@ -4,5 +4,5 @@ setup_fuzz_target(recordset_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recordset_fuzz.cpp ${recordset_sources}
           ${CMAKE_SOURCE_DIR}/src/win/text.cpp ${CMAKE_SOURCE_DIR}/src/win/text_unicode.cpp
           ${CMAKE_SOURCE_DIR}/src/win/text_posix.cpp
-  SEEDS ${SETUP_SHARED_DIR}/fixtures/cds/tablegram/generated ${SETUP_SHARED_DIR}/fixtures/cds/tablegram/exhaustive
-        ${SETUP_SHARED_DIR}/fixtures/cds/tablegram/fuzz ${SETUP_SHARED_DIR}/fixtures/cds/ms-adtg)
+  SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/cds/tablegram/generated ${CMAKE_SOURCE_DIR}/tests/fixtures/cds/tablegram/exhaustive
+        ${CMAKE_SOURCE_DIR}/tests/fixtures/cds/tablegram/fuzz ${CMAKE_SOURCE_DIR}/tests/fixtures/cds/ms-adtg)

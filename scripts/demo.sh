@@ -45,8 +45,8 @@ sleep 2
 echo "== sample packages"
 cp -r demo/patch demo/template "$out/work/"
 cp "$bin/pause_briefly.exe" "$out/work/patch/UpdateNotes.exe"
-ln -sfn "$root/../shared" "$out/shared"
-(cd "$out/work/patch" && sed -i "s|../../../shared|$root/../shared|" patch.txt)
+# the list names the fixture relative to demo/patch; the copy names it in full
+sed -i "s|rar=../../tests/fixtures/|rar=$root/tests/fixtures/|" "$out/work/patch/patch.txt"
 iconv -f UTF-8 -t CP936 demo/patch/说明.txt > "$out/work/patch/说明.txt"
 iconv -f UTF-8 -t CP936 demo/template/TplIndex.ini > "$out/work/template/TplIndex.ini"
 "$root/build/hostrel/bin/mkpatch" --image "$bin/Setup.exe" --list "$out/work/patch/patch.txt" --out "$out/P20261216.exe"

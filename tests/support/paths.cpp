@@ -25,9 +25,7 @@ std::string Native(std::string path) {
 
 }  // namespace
 
-std::string FixturePath(const std::string& relative) {
-  return Native(std::string(SETUP_SHARED_DIR) + "/fixtures/" + relative);
-}
+std::string FixturePath(const std::string& relative) { return SourcePath("tests/fixtures/" + relative); }
 
 std::string SourcePath(const std::string& relative) { return Native(std::string(SETUP_SOURCE_DIR) + "/" + relative); }
 

@@ -1,4 +1,4 @@
-// Where tests find the project's sources and the shared fixtures, in the form the running build uses
+// Where tests find the project's sources and its fixtures, in the form the running build uses
 // (under Wine a Unix path is reached through drive Z:).
 #pragma once
 
@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-// <shared>/fixtures/<relative>, with '/' in `relative`.
+// <source>/tests/fixtures/<relative>, with '/' in `relative`.
 std::string FixturePath(const std::string& relative);
 // <source>/<relative>.
 std::string SourcePath(const std::string& relative);
