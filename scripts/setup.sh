@@ -26,6 +26,10 @@ if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
   $([ "$(id -u)" -ne 0 ] && echo sudo) odbcinst -i -d -f /usr/share/sqliteodbc/unixodbc.ini >/dev/null
 fi
 # Wine takes the ANSI code page from the Unix locale: the users' page 936 needs a Chinese locale.
+# It goes in a folder of its own, not in the locale archive: glibc remembers a failed open of the
+# archive, so a shell started on a fresh machine before the archive existed (scripts/test.sh, which
+# runs this script) could not switch to a locale added there and would print "setlocale: cannot
+# change locale" where scripts/wine-env.sh sets LC_ALL. A locale folder is looked up anew each time.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  $([ "$(id -u)" -ne 0 ] && echo sudo) localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+  $([ "$(id -u)" -ne 0 ] && echo sudo) localedef --no-archive -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

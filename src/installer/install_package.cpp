@@ -1,5 +1,6 @@
 // The install sequence: the steps in their fixed order, both database passes, and when the run ends.
 #include "installer/Unt_Main.h"
+#include "gcc12_restrict.h"
 #include "installer/Unt_Pb.h"
 #include "installer/host/host_facts.h"
 #include "installer/messages.h"
@@ -59,7 +60,9 @@ void TfrmMain::InstallPackage(const std::string& packagePath, std::string& error
   if (!error.empty()) return;
 
   // First pass: the local default instance.
+  SETUP_GCC12_RESTRICT_BEGIN
   DBServer = host::kDefaultServer;
+  SETUP_GCC12_RESTRICT_END
   ConnectSystemDB();
   CheckVersion(error);
   if (!error.empty()) return;

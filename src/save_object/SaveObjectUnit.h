@@ -14,7 +14,8 @@ struct FormObject;
 // Holds the carried bytes; streamed with the form as the byte-block property "QZRComponent".
 class TPXNDataObject {
  public:
-  explicit TPXNDataObject(void* owner) : owner_(owner) {}
+  // `owner` is the form; nothing reads it, so it is not kept.
+  explicit TPXNDataObject(void* /*owner*/) {}
   // Form reader: the byte store becomes exactly the stored bytes.
   void ReadData(std::string_view stored);
   // Form writer: the bytes to store.
@@ -22,7 +23,6 @@ class TPXNDataObject {
   const vcl::TMemoryStream& Store() const { return store_; }
 
  private:
-  void* owner_;  // kept, read by nothing
   vcl::TMemoryStream store_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+#include "gcc12_restrict.h"
+
 namespace vcl {
 
 EFOpenError::EFOpenError(std::string_view fileName, std::string_view systemText)
@@ -26,7 +28,9 @@ ERegistryException ERegistryException::SetDataFailed(std::string_view valueName)
 }
 
 EConvertError EConvertError::InvalidInteger(std::string_view text) {
+  SETUP_GCC12_RESTRICT_BEGIN
   return EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  SETUP_GCC12_RESTRICT_END
 }
 
 int StrToInt(std::string_view text) {

@@ -34,7 +34,9 @@ TEST(ParameterText, DecimalShapes) {
     SCOPED_TRACE(c.text);
     const auto shape = db::ParseDecimal(c.text);
     ASSERT_EQ(shape.has_value(), c.precision.has_value());
-    if (shape) EXPECT_EQ(std::pair(shape->precision, shape->scale), std::pair(*c.precision, *c.scale));
+    if (shape) {
+      EXPECT_EQ(std::pair(shape->precision, shape->scale), std::pair(*c.precision, *c.scale));
+    }
   }
 }
 
@@ -56,11 +58,12 @@ TEST(ParameterText, DatesAndTimes) {
     SCOPED_TRACE(c.text);
     const auto parts = db::ParseDateTime(c.type, c.text);
     ASSERT_EQ(parts.has_value(), c.parts.has_value());
-    if (parts)
+    if (parts) {
       EXPECT_EQ(std::tuple(parts->year, parts->month, parts->day, parts->hour, parts->minute, parts->second,
                            parts->nanoseconds),
                 std::tuple(c.parts->year, c.parts->month, c.parts->day, c.parts->hour, c.parts->minute,
                            c.parts->second, c.parts->nanoseconds));
+    }
   }
 }
 

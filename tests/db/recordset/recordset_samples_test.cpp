@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "db/recordset/recordset.h"
+#include "gcc12_restrict.h"
 #include "support/paths.h"
 #include "win/text.h"
 
@@ -150,7 +151,10 @@ rs::Value Expected(const Json& v, const rs::Column& column, bool adtg) {
   switch (column.kind) {
     case rs::ValueKind::kText: return Cp936(text);
     case rs::ValueKind::kWideText: return Utf16Le(text);
-    case rs::ValueKind::kTimestamp: return text.replace(10, 1, " ");
+    case rs::ValueKind::kTimestamp:
+      SETUP_GCC12_RESTRICT_BEGIN
+      return text.replace(10, 1, " ");
+      SETUP_GCC12_RESTRICT_END
     case rs::ValueKind::kBoolean: return text == "true" ? "1" : "0";
     case rs::ValueKind::kBinary: return FromHex(text);
     default: return text;

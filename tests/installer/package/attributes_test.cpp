@@ -94,7 +94,9 @@ TEST(ParseNumber, PlainDecimalWithin32Bits) {
     SCOPED_TRACE(c.text);
     int value = 0;
     EXPECT_EQ(pkg::ParseNumber(c.text, value), c.ok);
-    if (c.ok) EXPECT_EQ(value, c.value);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
   }
 }
 

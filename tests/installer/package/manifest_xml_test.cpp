@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "gcc12_restrict.h"
+
 namespace {
 
 using Kind = pkg::ManifestParse::Kind;
@@ -146,7 +148,9 @@ TEST(ParseManifest, IndentationAndLineBreaksReadAsOneLine) {
   ASSERT_EQ(pkg::ParseManifest(oneLine, a).kind, Kind::kOk);
   ASSERT_EQ(pkg::ParseManifest(indented, b).kind, Kind::kOk);
   const auto flatten = [](const pkg::XmlNode& node, auto& self) -> std::string {
+    SETUP_GCC12_RESTRICT_BEGIN
     std::string out = "[" + Shape(node);
+    SETUP_GCC12_RESTRICT_END
     for (const auto& [name, value] : node.attributes) out += " " + name + "=" + value;
     for (const pkg::XmlNode& child : node.children) out += self(child, self);
     return out + "]";

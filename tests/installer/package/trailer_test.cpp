@@ -41,7 +41,9 @@ TEST(FindManifest, LengthAgainstThePackageSize) {
     const pkg::ManifestSpan span = pkg::FindManifest(c.package);
     EXPECT_EQ(span.length, c.length);
     EXPECT_EQ(span.fits, c.fits);
-    if (c.fits) EXPECT_EQ(span.offset, c.offset);
+    if (c.fits) {
+      EXPECT_EQ(span.offset, c.offset);
+    }
   }
 }
 

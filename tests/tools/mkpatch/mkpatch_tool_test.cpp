@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gcc12_restrict.h"
 #include "support/paths.h"
 
 namespace {
@@ -37,7 +38,9 @@ class MkpatchTool : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
   int Run(const std::string& arguments, std::string& output) {
+    SETUP_GCC12_RESTRICT_BEGIN
     const std::string command = "'" + testing_support::BinaryDir() + "mkpatch' " + arguments + " 2>&1";
+    SETUP_GCC12_RESTRICT_END
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) output.append(buffer, n);
