@@ -16,6 +16,9 @@ class BitWriter {
       ++used_;
     }
   }
+  // Zero bits up to the end of the current byte.
+  void Align() { used_ = bytes.size() * 8; }
+  std::size_t used() const { return used_; }
   std::vector<uint8_t> bytes;
 
  private:

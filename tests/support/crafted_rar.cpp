@@ -1,6 +1,7 @@
 // LZ data and archive blocks written from the format rules (see crafted_rar.h).
 #include "support/crafted_rar.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "unrar/rar/crc32.h"
@@ -26,10 +27,36 @@ void AddBlock(std::vector<uint8_t>& archive, const std::vector<uint8_t>& body) {
 
 }  // namespace
 
-void Lz29Writer::Tables() {
+void Lz29Writer::UseCodes(MainCodes codes) {
+  for (unsigned s = 0; s < 299; ++s) {
+    if (codes == MainCodes::kNineBits) length_[s] = 9;
+    else length_[s] = s < 256 ? 9 : s == 256 ? 1 : 0;
+  }
+  // Canonical codes: shorter codes first, codes of one length in the order of their symbols.
+  unsigned count[16] = {};
+  for (uint8_t len : length_) ++count[len];
+  count[0] = 0;
+  uint16_t next[16] = {};
+  for (unsigned len = 1, code = 0; len < 16; ++len) {
+    code = (code + count[len - 1]) << 1;
+    next[len] = static_cast<uint16_t>(code);
+  }
+  for (unsigned s = 0; s < 299; ++s)
+    if (length_[s] != 0) code_[s] = next[length_[s]]++;
+}
+
+void Lz29Writer::Symbol(unsigned symbol) {
+  if (length_[symbol] == 0) throw std::invalid_argument("symbol without a code in these tables");
+  bits_.Put(code_[symbol], length_[symbol]);
+}
+
+void Lz29Writer::Tables(MainCodes codes) {
+  bits_.Align();
+  UseCodes(codes);
   bits_.Put(0, 2);  // LZ, fresh lengths
   for (int i = 0; i < 20; ++i) bits_.Put(5, 4);  // pre-code: 5 bits, code = symbol = length
-  constexpr std::pair<int, unsigned> kTables[] = {{299, 9}, {60, 6}, {17, 5}, {28, 5}};  // main, distance, low, repeat
+  for (uint8_t len : length_) bits_.Put(len, 5);
+  constexpr std::pair<int, unsigned> kTables[] = {{60, 6}, {17, 5}, {28, 5}};  // distance, low, repeat
   for (const auto& [count, length] : kTables)
     for (int i = 0; i < count; ++i) bits_.Put(length, 5);
 }
@@ -42,7 +69,7 @@ void Lz29Writer::Match(uint32_t length, uint32_t distance) {
   while (rar::kDistanceSlots.base[ds] > distance - 1) --ds;
   const uint32_t extra = distance - 1 - rar::kDistanceSlots.base[ds];
   const unsigned bits = rar::kDistanceSlots.bits[ds];
-  bits_.Put(271 + ls, 9);
+  Symbol(271 + ls);
   bits_.Put(base - rar::kLengthBase[ls], rar::kLengthBits[ls]);
   bits_.Put(ds, 6);
   if (ds > 9) {
@@ -53,9 +80,25 @@ void Lz29Writer::Match(uint32_t length, uint32_t distance) {
   }
 }
 
-void Lz29Writer::EndOfFile() {
-  bits_.Put(256, 9);
-  bits_.Put(0, 2);
+void Lz29Writer::NewTables() {
+  Symbol(256);
+  bits_.Put(1, 1);
+}
+
+void Lz29Writer::EndOfFile(bool newTables) {
+  Symbol(256);
+  bits_.Put(0, 1);
+  bits_.Put(newTables ? 1 : 0, 1);
+}
+
+void Lz29Writer::Bytes(const std::vector<uint8_t>& bytes) {
+  bits_.Align();
+  for (uint8_t b : bytes) bits_.Put(b, 8);
+}
+
+void Lz29Writer::Pad(unsigned bytes) {
+  bits_.Align();
+  for (unsigned i = 0; i < bytes; ++i) bits_.Put(0, 8);
 }
 
 std::vector<uint8_t> SolidArchive(const std::vector<PackedMember>& members) {

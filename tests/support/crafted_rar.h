@@ -1,5 +1,5 @@
-// RAR 2.9 archives that tests make from the format rules: LZ data of unpack version 29 under fixed
-// tables, and the blocks of an archive around it.
+// RAR 2.9 archives that tests make from the format rules: LZ data of unpack version 29 under tables
+// of the test's choice, and the blocks of an archive around it.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +10,43 @@
 
 namespace testing_support {
 
-// Unpack 29 LZ data under fixed tables: every main symbol 9 bits, distance slot 6, low distance 5,
-// repeat length 5, so that each code is its symbol.
+// Unpack 29 LZ data. Distance slots have 6-bit codes, low distances and repeat lengths 5 bits; the
+// main table is one of MainCodes.
 class Lz29Writer {
  public:
-  void Tables();
-  void Literal(uint8_t b) { bits_.Put(b, 9); }
+  enum class MainCodes {
+    kNineBits,  // every main symbol 9 bits, so that each code is its symbol
+    kShortEnd,  // the block code 256 is "0", a literal "1" and its byte; no matches
+  };
+  // Data that goes on with the tables of the member before it.
+  explicit Lz29Writer(MainCodes codes = MainCodes::kNineBits) { UseCodes(codes); }
+
+  // A block header with new tables; it starts at the next whole byte.
+  void Tables(MainCodes codes = MainCodes::kNineBits);
+  void Literal(uint8_t b) { Symbol(b); }
+  void Literals(const std::string& text) {
+    for (char c : text) Literal(static_cast<uint8_t>(c));
+  }
   // `length` bytes from `distance` back, `length` as the member's output counts it.
   void Match(uint32_t length, uint32_t distance);
-  // The end of a member whose solid successor keeps the tables.
-  void EndOfFile();
+  // Block code 256 and bit 1: new tables follow (call Tables next).
+  void NewTables();
+  // The end-of-file code: 256, bit 0, then whether the next solid member starts with a block header.
+  void EndOfFile(bool newTables = false);
+  // Whole bytes made elsewhere (a PPMd block), from the next byte on.
+  void Bytes(const std::vector<uint8_t>& bytes);
+  // Zero bits up to the end of the byte, then `bytes` zero bytes.
+  void Pad(unsigned bytes);
+  std::size_t bitCount() const { return bits_.used(); }
   const std::vector<uint8_t>& bytes() const { return bits_.bytes; }
 
  private:
+  void UseCodes(MainCodes codes);
+  void Symbol(unsigned symbol);
+
   BitWriter bits_;
+  uint8_t length_[299] = {};
+  uint16_t code_[299] = {};
 };
 
 struct PackedMember {

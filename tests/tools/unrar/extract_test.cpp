@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "support/crafted_rar.h"
 #include "support/paths.h"
@@ -194,6 +195,102 @@ uint32_t CrcOfCopy(uint32_t groupSize, uint32_t distance) {
   return Crc(bytes);
 }
 
+using Codes = testing_support::Lz29Writer::MainCodes;
+
+// A member of a crafted solid group that declares `content`.
+testing_support::PackedMember Member(const char* name, const testing_support::Lz29Writer& data, const std::string& content,
+                                     bool solid = true) {
+  const std::vector<uint8_t> bytes(content.begin(), content.end());
+  return {name, data.bytes(), static_cast<uint32_t>(bytes.size()), Crc(bytes), 0, solid};
+}
+
+// The last member of a crafted solid group: `content` as literals under `codes`, after tables of its
+// own when `tables`, then the end code and a zero byte (unar, which checks the groups, reads ahead
+// past the last code).
+testing_support::PackedMember LastMember(const char* name, const std::string& content, Codes codes, bool tables = false) {
+  testing_support::Lz29Writer data(codes);
+  if (tables) data.Tables(codes);
+  data.Literals(content);
+  data.EndOfFile();
+  data.Pad(1);
+  return Member(name, data, content);
+}
+
+// A member's data ends with its end-of-file code lying in the spare bits of its last byte, and
+// `padBytes` zero bytes after it; the code says that the next member starts with new tables.
+std::vector<uint8_t> EndCodeInSpareBits(unsigned padBytes) {
+  testing_support::Lz29Writer first;
+  first.Tables(Codes::kShortEnd);
+  first.Literals("abc");
+  const std::size_t at = first.bitCount();  // 2,102 bits of tables, 27 of literals
+  if (at % 8 == 0 || at % 8 > 5) throw std::logic_error("the 3-bit end code would not lie in the spare bits");
+  first.EndOfFile(true);
+  first.Pad(padBytes);
+  return testing_support::SolidArchive(
+      {Member("one.txt", first, "abc", false), LastMember("two.txt", "de", Codes::kNineBits, true)});
+}
+
+// The first member's data holds, after its last byte "a", new tables with other codes, then its end
+// code; the second member goes on with those tables.
+std::vector<uint8_t> TablesAfterLastByte() {
+  testing_support::Lz29Writer first;
+  first.Tables();
+  first.Literal('a');
+  first.NewTables();
+  first.Tables(Codes::kShortEnd);
+  first.EndOfFile();
+  return testing_support::SolidArchive(
+      {Member("one.txt", first, "a", false), LastMember("two.txt", "bcd", Codes::kShortEnd)});
+}
+
+// An empty member between two others whose data only switches to new tables with other codes.
+std::vector<uint8_t> EmptyMemberSwitchesTables() {
+  testing_support::Lz29Writer first, empty;
+  first.Tables();
+  first.Literals("abc");
+  first.EndOfFile();
+  empty.NewTables();
+  empty.Tables(Codes::kShortEnd);
+  empty.EndOfFile();
+  return testing_support::SolidArchive({Member("one.txt", first, "abc", false), Member("empty.txt", empty, ""),
+                                        LastMember("three.txt", "xyz", Codes::kShortEnd)});
+}
+
+// The first member is a PPMd block (a new model of order 2 and 1 MiB) that decodes as "a", then
+// escape and 0, a block switch, after which its data holds LZ tables with other codes and the end
+// code; the second member goes on with those tables. There is no PPMd encoder here: the bytes were
+// found by a search with the model as the judge, and unar extracts the group with matching CRCs.
+std::vector<uint8_t> PpmdSwitchAfterLastByte() {
+  const std::vector<uint8_t> kPpmd = {0xA1, 0x00, 0x60, 0xA1, 0x55, 0x53, 0xCF, 0x7F};
+  testing_support::Lz29Writer first;
+  first.Bytes(kPpmd);
+  first.Tables(Codes::kShortEnd);
+  first.EndOfFile();
+  return testing_support::SolidArchive(
+      {Member("one.txt", first, "a", false), LastMember("two.txt", "bcd", Codes::kShortEnd)});
+}
+
+// The first member's data ends without an end code: its last literal leaves 7 spare bits, too few
+// for a 9-bit code. unar refuses the group: it reads a solid group's members as one stream, which
+// goes on to the next member's data only at an end code.
+std::vector<uint8_t> NoEndCode() {
+  testing_support::Lz29Writer first;
+  first.Tables();
+  first.Literals("abc");
+  return testing_support::SolidArchive(
+      {Member("one.txt", first, "abc", false), LastMember("two.txt", "de", Codes::kNineBits)});
+}
+
+// The first member declares "a" (size and CRC) but its data holds "ab" before the end code.
+std::vector<uint8_t> LongerThanDeclared() {
+  testing_support::Lz29Writer first;
+  first.Tables();
+  first.Literals("ab");
+  first.EndOfFile();
+  return testing_support::SolidArchive(
+      {Member("one.txt", first, "a", false), LastMember("two.txt", "c", Codes::kNineBits)});
+}
+
 // Archives on which the extraction was found at fault: by fuzzing (fuzz/corpus/rar_fuzz/finding-*)
 // and by review (made here; fuzz/corpus/rar_fuzz/crafted-* are seeds made by the same code).
 TEST(ExtractAll, RefusesWhatWasFoundAtFault) {
@@ -202,6 +299,7 @@ TEST(ExtractAll, RefusesWhatWasFoundAtFault) {
     std::vector<uint8_t> data;
     std::vector<std::string> errors;
     std::vector<std::string> extracted;
+    const char* seed = nullptr;  // a file of fuzz/corpus/rar_fuzz that holds `data`
   } kCases[] = {
       {"non-solid members continue a failed one's model",
        CorpusFile("finding-ppmd-model-after-failed-member.rar"),
@@ -216,7 +314,8 @@ TEST(ExtractAll, RefusesWhatWasFoundAtFault) {
       {"a match before it, with the true CRC",
        GrowingDictionaries({{600'000, 3}}, 590'000, 6, CrcOfCopy(600'000, 590'000)),
        {"last.bin: match distance before the start of the data"},
-       {"part1.bin"}},
+       {"part1.bin"},
+       "crafted-window-grown-after-wrapping.rar"},
       {"the same with a CRC over zeros, which the grown window held there",
        GrowingDictionaries({{600'000, 3}}, 590'000, 6, Crc(std::vector<uint8_t>(260))),
        {"last.bin: match distance before the start of the data"},
@@ -226,6 +325,20 @@ TEST(ExtractAll, RefusesWhatWasFoundAtFault) {
        GrowingDictionaries({{1'200'000, 3}, {258, 4}}, 900'000, 6, CrcOfCopy(1'200'258, 900'000)),
        {"last.bin: match distance before the start of the data"},
        {"part1.bin", "part2.bin"}},
+      {"an end code in the spare bits of the last byte, no byte after it", EndCodeInSpareBits(0), {},
+       {"one.txt", "two.txt"}, "crafted-end-code-in-spare-bits.rar"},
+      {"the same with a zero byte after it", EndCodeInSpareBits(1), {}, {"one.txt", "two.txt"}},
+      {"new tables after the last byte", TablesAfterLastByte(), {}, {"one.txt", "two.txt"},
+       "crafted-tables-after-last-byte.rar"},
+      {"an empty member that switches tables", EmptyMemberSwitchesTables(), {}, {"one.txt", "empty.txt", "three.txt"},
+       "crafted-empty-member-switches-tables.rar"},
+      {"a PPMd block switch after the last byte", PpmdSwitchAfterLastByte(), {}, {"one.txt", "two.txt"},
+       "crafted-ppmd-switch-after-last-byte.rar"},
+      {"data that ends in the spare bits without an end code", NoEndCode(), {}, {"one.txt", "two.txt"}},
+      {"a member whose data is longer than it declares", LongerThanDeclared(),
+       {"one.txt: packed data goes on after the file is complete", "two.txt: earlier member of the solid archive failed"},
+       {},
+       "crafted-longer-than-declared.rar"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -234,8 +347,10 @@ TEST(ExtractAll, RefusesWhatWasFoundAtFault) {
     std::vector<std::string> names;
     for (const Extracted& f : sink.files) names.push_back(f.name);
     EXPECT_EQ(names, c.extracted);
+    if (c.seed) {
+      EXPECT_EQ(CorpusFile(c.seed), c.data) << c.seed;
+    }
   }
-  EXPECT_EQ(CorpusFile("crafted-window-grown-after-wrapping.rar"), kCases[2].data);
 }
 
 // libarchive-rar-noeof.rar with header flags added: the main header at 7, the file header at 20.

@@ -46,6 +46,9 @@ class BitInput {
   }
   // Past the end by more than the few bytes a range decoder may read ahead.
   bool Overrun() const { return bitPos_ > (size_ + 4) * 8; }
+  // Whether reads went past the last bit of the data.
+  bool PastEnd() const { return bitPos_ > size_ * 8; }
+  std::size_t BitsLeft() const { return bitPos_ >= size_ * 8 ? 0 : size_ * 8 - bitPos_; }
   // Bytes not yet touched.
   std::size_t BytesLeft() const { return bitPos_ >= size_ * 8 ? 0 : size_ - ((bitPos_ + 7) >> 3); }
 

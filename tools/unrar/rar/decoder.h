@@ -89,8 +89,9 @@ class Decoder {
   void ReadTables29();
   bool DecodePpm();  // false at the end of the member's data
   void ReadFilterLz();
+  void ReadFilterPpm();
   void ParseFilter(uint8_t first, const std::vector<uint8_t>& record);
-  void ConsumeEndOfFile29();
+  void ReadToEndCode29();
   // unpack 20
   void Unpack20();
   void ReadTables20();

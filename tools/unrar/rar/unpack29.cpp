@@ -143,19 +143,71 @@ void Decoder::ParseFilter(uint8_t first, const std::vector<uint8_t>& record) {
   pending_.push_back(f);
 }
 
-void Decoder::ConsumeEndOfFile29() {
-  if (in_.BytesLeft() == 0 && !ppmMode_) return;
-  if (ppmMode_) {
-    // The end code is part of the model's history that a solid continuation builds on.
-    if (ppm_->DecodeChar(in_) == ppmEscape_) ppm_->DecodeChar(in_);
-    return;
+void Decoder::ReadFilterPpm() {
+  const int first = ppm_->DecodeChar(in_);
+  if (first < 0) Fail("invalid PPMd data");
+  unsigned length = (first & 7) + 1;
+  if (length == 7) {
+    const int b = ppm_->DecodeChar(in_);
+    if (b < 0) Fail("invalid PPMd data");
+    length = static_cast<unsigned>(b) + 7;
+  } else if (length == 8) {
+    const int hi = ppm_->DecodeChar(in_);
+    if (hi < 0) Fail("invalid PPMd data");  // the model cannot go on after a failure
+    const int lo = ppm_->DecodeChar(in_);
+    if (lo < 0) Fail("invalid PPMd data");
+    length = static_cast<unsigned>(hi << 8 | lo);
   }
-  if (!tablesRead_) return;
-  BitInput probe = in_;
-  if (main_.Decode(probe) != 256 || (probe.Peek16() & 0x8000)) return;
-  tablesRead_ = !(probe.Peek16() & 0x4000);
-  probe.Skip(2);
-  in_ = probe;
+  std::vector<uint8_t> record(length);
+  for (auto& b : record) {
+    const int v = ppm_->DecodeChar(in_);
+    if (v < 0) Fail("invalid PPMd data");
+    b = static_cast<uint8_t>(v);
+  }
+  ParseFilter(static_cast<uint8_t>(first), record);
+}
+
+// After the member's last byte its data goes on to its end code. Block headers on the way are the
+// state that the next solid member starts from, and a filter record there may define a program
+// for later members. Data that ends before an end code ends the member too; a symbol that would
+// write a byte is data longer than the member.
+void Decoder::ReadToEndCode29() {
+  constexpr const char* kLonger = "packed data goes on after the file is complete";
+  for (;;) {
+    if (ppmMode_) {
+      if (in_.Overrun()) Fail("packed data ends early");
+      const int ch = ppm_->DecodeChar(in_);
+      if (ch < 0) Fail("invalid PPMd data");
+      if (ch != ppmEscape_) Fail(kLonger);
+      switch (ppm_->DecodeChar(in_)) {
+        case -1: Fail("invalid PPMd data");
+        case 0: ReadBlockHeader29(); break;
+        case 2: return;
+        case 3: ReadFilterPpm(); break;
+        default: Fail(kLonger);
+      }
+    } else {
+      if (in_.BitsLeft() == 0) return;
+      const int sym = main_.Decode(in_);
+      // Bits too few for a whole code (spare bits of the last byte) end the data.
+      if (in_.PastEnd() || (sym < 0 && in_.BitsLeft() < 15)) return;
+      if (sym < 0) Fail("invalid Huffman code");
+      if (sym == 256) {
+        if (!(in_.Peek16() & 0x8000)) {
+          tablesRead_ = !(in_.Peek16() & 0x4000);
+          in_.Skip(2);
+          return;
+        }
+        in_.Skip(1);
+        ReadBlockHeader29();
+      } else if (sym == 257) {
+        ReadFilterLz();
+      } else if (sym != 258 || lastLength_ != 0) {
+        Fail(kLonger);
+      }
+      if (in_.PastEnd()) Fail("packed data ends early");
+    }
+  }
 }
 
 bool Decoder::DecodePpm() {
@@ -170,30 +222,7 @@ bool Decoder::DecodePpm() {
     case -1: Fail("invalid PPMd data");
     case 0: ReadBlockHeader29(); return true;
     case 2: return false;
-    case 3: {
-      const int first = ppm_->DecodeChar(in_);
-      if (first < 0) Fail("invalid PPMd data");
-      unsigned length = (first & 7) + 1;
-      if (length == 7) {
-        const int b = ppm_->DecodeChar(in_);
-        if (b < 0) Fail("invalid PPMd data");
-        length = static_cast<unsigned>(b) + 7;
-      } else if (length == 8) {
-        const int hi = ppm_->DecodeChar(in_);
-        if (hi < 0) Fail("invalid PPMd data");  // the model cannot go on after a failure
-        const int lo = ppm_->DecodeChar(in_);
-        if (lo < 0) Fail("invalid PPMd data");
-        length = static_cast<unsigned>(hi << 8 | lo);
-      }
-      std::vector<uint8_t> record(length);
-      for (auto& b : record) {
-        const int v = ppm_->DecodeChar(in_);
-        if (v < 0) Fail("invalid PPMd data");
-        b = static_cast<uint8_t>(v);
-      }
-      ParseFilter(static_cast<uint8_t>(first), record);
-      return true;
-    }
+    case 3: ReadFilterPpm(); return true;
     case 4: {
       uint32_t distance = 0;
       int length = 0;
@@ -299,7 +328,7 @@ void Decoder::Unpack29() {
       CopyMatch(2, distance);
     }
   }
-  ConsumeEndOfFile29();
+  ReadToEndCode29();
 }
 
 }  // namespace rar
