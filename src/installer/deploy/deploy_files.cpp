@@ -115,7 +115,7 @@ void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, cons
       if (!KeepsOld(file) && !win::FileExists(firstCopy) && win::FileExists(target)) win::RemoveFile(target);
     }
   }
-  if (file.isreg) RegisterServerDll(target);  // also the old server that stayed: step j unregistered it
+  if (file.isreg) RegisterServerDll(target);  // also an old server that stayed: it was unregistered above
 }
 
 // Serves installation `key` of one element (steps a to m).
