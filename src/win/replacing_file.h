@@ -32,6 +32,9 @@ class ReplacingFile {
   void* handle_ = nullptr;  // the temporary file while it is open
 };
 
+// Renames the complete file `from` over `to` in one step, flushed through; a read-only `to` is not
+// replaced (ERROR_ACCESS_DENIED). false (GetLastError tells why) leaves both as they were.
+bool RenameOver(const std::string& from, const std::string& to);
 // Copies `from` over `to` through a ReplacingFile; false (GetLastError tells why) leaves `to` as it was.
 bool CopyFileInPlace(const std::string& from, const std::string& to);
 

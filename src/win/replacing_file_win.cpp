@@ -25,6 +25,12 @@ bool Fail(DWORD code) {
   return false;
 }
 
+bool RenameOverW(const std::wstring& fromW, const std::wstring& toW) {
+  const DWORD attributes = ::GetFileAttributesW(toW.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+  return ::MoveFileExW(fromW.c_str(), toW.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& target) : targetW_(Wide(target)) {}
@@ -74,12 +80,7 @@ bool ReplacingFile::Commit() {
     Discard();
     return Fail(error);
   }
-  const DWORD attributes = ::GetFileAttributesW(targetW_.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    Discard();
-    return Fail(ERROR_ACCESS_DENIED);
-  }
-  if (!::MoveFileExW(tempW_.c_str(), targetW_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!RenameOverW(tempW_, targetW_)) {
     const DWORD error = ::GetLastError();
     Discard();
     return Fail(error);
@@ -96,6 +97,8 @@ void ReplacingFile::Discard() {
   ::SetLastError(error);
   tempW_.clear();
 }
+
+bool RenameOver(const std::string& from, const std::string& to) { return RenameOverW(Wide(from), Wide(to)); }
 
 bool CopyFileInPlace(const std::string& from, const std::string& to) {
   const UniqueHfile source{::CreateFileW(Wide(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

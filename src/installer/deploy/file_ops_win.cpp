@@ -21,12 +21,7 @@ unsigned long CopyFileInPlace(const std::string& from, const std::string& to) {
 }
 
 unsigned long RenameInPlace(const std::string& from, const std::string& to) {
-  const std::wstring toW = win::Wide(to);
-  const DWORD attributes = ::GetFileAttributesW(toW.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
-  return ::MoveFileExW(win::Wide(from).c_str(), toW.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? ERROR_SUCCESS
-             : ::GetLastError();
+  return win::RenameOver(from, to) ? ERROR_SUCCESS : ::GetLastError();
 }
 
 void SetNormalAttributes(const std::string& path) { ::SetFileAttributesW(win::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL); }
