@@ -52,12 +52,17 @@ class TfrmMain {
   enum class Extraction {
     kNew,       // a file that this run extracted
     kOldInUse,  // the old target, which could be neither moved aside nor deleted; counts as extracted
+    kOldKept,   // the old target, which no aside name could be had for and the archiver did not replace
     kNone,      // no target; with `keepOld` the old one is back
   };
+  struct Extracted {
+    Extraction what;
+    unsigned long error = 0;  // with kOldInUse and kOldKept: the Win32 error that kept the old target
+  };
   // With `keepOld` an old target is moved aside in its folder and comes back when no new one could be
-  // extracted; without, it is deleted first.
-  Extraction ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target,
-                            bool keepOld);
+  // extracted; without, it is deleted first. The segment archive is removed however this ends.
+  Extracted ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath, const std::string& target,
+                           bool keepOld);
   void RunDeployedPrograms();
 
   // Database connections, version check and account-set list.

@@ -18,6 +18,18 @@ bool RenameFile(const std::string& from, const std::string& to);
 // same volume and file index. When either cannot be opened, their full path names are compared
 // without regard to the case of a to z.
 bool SameFile(const std::string& a, const std::string& b);
+// The volume and file index of a file: a file renamed over it has other ones. False when it cannot be
+// opened.
+struct FileId {
+  unsigned long volume = 0, indexHigh = 0, indexLow = 0;
+  bool operator==(const FileId&) const = default;
+};
+bool GetFileId(const std::string& path, FileId& id);
+// When the file's metadata last changed (a rename, an attribute), in 100 ns steps; 0 when unknown.
+long long ChangeTime(const std::string& path);
+// A rename or deletion that Windows carries out at its next start names `path`.
+bool NamedByPendingRename(const std::string& path);
+
 // Message text of a Win32 error code, code page 936, without the trailing line break.
 std::string SysErrorMessage(unsigned long code);
 

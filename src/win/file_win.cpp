@@ -58,6 +58,54 @@ std::string FullPathName(const std::string& path) {
 
 }  // namespace
 
+bool GetFileId(const std::string& path, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!FileIdentity(path, info)) return false;
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+long long ChangeTime(const std::string& path) {
+  const UniqueHfile file{::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  FILE_BASIC_INFO info{};
+  if (!file || !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof(info))) return 0;
+  return info.ChangeTime.QuadPart;
+}
+
+bool NamedByPendingRename(const std::string& path) {
+  // pairs of NT paths ("\??\C:\...") in REG_MULTI_SZ values: source, then target (empty: deletion)
+  const std::wstring nameW = L"\\??\\" + Wide(FullPathName(path));
+  UniqueHkey key;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      key.put()) != ERROR_SUCCESS)
+    return false;
+  for (const wchar_t* valueName : {L"PendingFileRenameOperations", L"PendingFileRenameOperations2"}) {
+    DWORD type = 0, bytes = 0;
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+      continue;
+    std::wstring dataW(bytes / sizeof(wchar_t) + 2, L'\0');
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(dataW.data()), &bytes) !=
+        ERROR_SUCCESS)
+      continue;
+    dataW.resize(bytes / sizeof(wchar_t));
+    for (std::size_t at = 0; at < dataW.size();) {
+      std::size_t end = dataW.find(L'\0', at);
+      if (end == std::wstring::npos) end = dataW.size();
+      std::wstring_view entryW(dataW.data() + at, end - at);
+      if (!entryW.empty() && entryW.front() == L'!') entryW.remove_prefix(1);  // a target that may be replaced
+      if (entryW.size() == nameW.size() &&
+          ::CompareStringOrdinal(entryW.data(), static_cast<int>(entryW.size()), nameW.data(),
+                                 static_cast<int>(nameW.size()), TRUE) == CSTR_EQUAL)
+        return true;
+      at = end + 1;
+    }
+  }
+  return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION infoA, infoB;
   if (FileIdentity(a, infoA) && FileIdentity(b, infoB))

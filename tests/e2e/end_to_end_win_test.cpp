@@ -122,6 +122,68 @@ void SetTrailer(std::string& package, unsigned long long length) {
   for (int i = 0; i < 8; ++i) package[package.size() - 8 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
 }
 
+// The renames and deletions that Windows carries out at its next start, as pairs of paths (a deletion
+// has an empty target), for the files below `folder`.
+using PendingRenames = std::vector<std::pair<std::wstring, std::wstring>>;
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+
+PendingRenames ReadPendingRenames() {
+  std::vector<wchar_t> data(1 << 16);
+  DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  PendingRenames pairs;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+                     &bytes) != ERROR_SUCCESS)
+    return pairs;
+  std::vector<std::wstring> strings;
+  for (std::size_t at = 0; at < bytes / sizeof(wchar_t);) {
+    const std::wstring text(data.data() + at);
+    strings.push_back(text);
+    at += text.size() + 1;
+  }
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2) pairs.emplace_back(strings[i], strings[i + 1]);
+  return pairs;
+}
+
+bool Below(const std::wstring& ntPath, const std::string& folder) {
+  const std::wstring prefix = L"\\??\\" + win::Wide(folder);
+  return ntPath.size() > prefix.size() &&
+         ::CompareStringOrdinal(ntPath.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+PendingRenames PendingBelow(const std::string& folder) {
+  PendingRenames below;
+  for (const auto& pair : ReadPendingRenames())
+    if (Below(pair.first, folder)) below.push_back(pair);
+  return below;
+}
+
+// Carries out the pending operations below `folder` as a restart would, and takes them off the list.
+void RestartFor(const std::string& folder) {
+  PendingRenames rest;
+  for (const auto& [from, to] : ReadPendingRenames()) {
+    if (!Below(from, folder)) {
+      rest.emplace_back(from, to);
+      continue;
+    }
+    const std::wstring fromW = from.substr(4);
+    if (to.empty()) {
+      ::DeleteFileW(fromW.c_str());
+    } else {
+      const bool replace = to[0] == L'!';
+      ::MoveFileExW(fromW.c_str(), to.substr(replace ? 5 : 4).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    }
+  }
+  std::wstring data;
+  for (const auto& [from, to] : rest) data += from + L'\0' + to + L'\0';
+  data += L'\0';
+  win::UniqueHkey key;
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.put()), ERROR_SUCCESS);
+  ::RegSetValueExW(key.get(), kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                   static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+}
+
 int runs = 0;  // package file names stay unique within the test program
 
 class EndToEnd : public ::testing::Test {
@@ -484,6 +546,54 @@ TEST_F(EndToEnd, AccountSetListFailureEndsTheRunAfterDeployment) {
   EXPECT_EQ(ScriptRows(host::kNamedServer), Rows{});
   EXPECT_FALSE(ProgramStarted());
   EXPECT_TRUE(PatchList().empty());
+}
+
+// A run is cut short right after it moved the old target aside; then the machine restarts, and the
+// next run's extraction fails: the old target comes back. The restart deletes nothing that a later run
+// needs: the aside of a program that still ran goes under a name of its own, and an aside name that
+// the restart deletes is not used again.
+TEST_F(EndToEnd, RestartAfterARunCutShort) {
+  const std::string target = Deployed() + "a.exe";
+  const auto package = [&](bool damaged, const std::string& content) {
+    mkpatch::Package patch = Patch();
+    const mkpatch::PayloadFile file{.name = "a.exe", .key = "c01"};
+    patch.files = {damaged ? deploy_test::Damaged(file, content) : Stored(file, content)};
+    return Build(patch);
+  };
+  WriteFileBytes(target, ReadFileBytes(testing_support::BinaryDir() + "sleeper.exe"));
+  {
+    Child running(Quoted(target));
+    ASSERT_TRUE(running.started());
+    EXPECT_EQ(Run(package(false, "v2"), 1), std::vector<Box>{Closing(msg::kPatchSuccess)});
+    EXPECT_EQ(running.Finish(0), STILL_ACTIVE);
+  }
+  EXPECT_EQ(ReadFileBytes(target), "v2");
+  const PendingRenames scheduled = PendingBelow(Deployed());
+  ASSERT_EQ(scheduled.size(), 1u) << "the old program that still ran";
+  EXPECT_EQ(scheduled[0].first.find(L"\\~mv", 4), 4 + win::Wide(Deployed()).size() - 1);
+  EXPECT_EQ(scheduled[0].second, L"");
+  // an earlier version left an aside that the restart deletes under an aside name
+  WriteFileBytes(target + ".MVold", "older");
+  ASSERT_TRUE(::MoveFileExW(win::Wide(target + ".MVold").c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+
+  // the run is cut short where it starts the archiver
+  WriteFileBytes(Deployed() + host::kArchiverFile, ReadFileBytes(testing_support::BinaryDir() + "cut_short.exe"));
+  {
+    const std::string path = dir_ / (NextPackageName() + ".exe");
+    ++runs;
+    WriteFileBytes(path, package(false, "v3"));
+    Child setup(Quoted(path));
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.Finish(60000), 9u) << "ended by cut_short.exe";
+  }
+  EXPECT_FALSE(win::FileExists(target));
+  RestartFor(Deployed());
+  win::RemoveFile(Deployed() + host::kArchiverFile);
+
+  EXPECT_EQ(Run(package(true, "v4"), 1), std::vector<Box>{Closing(msg::kPatchSuccess)});
+  EXPECT_EQ(ReadFileBytes(target), "v2");
+  EXPECT_EQ(LogCount(target), 100);
+  EXPECT_EQ(testing_support::FilesIn(Deployed()), (std::vector<std::string>{"RVC_Compress.MV", "a.exe", "app.dll"}));
 }
 
 }  // namespace

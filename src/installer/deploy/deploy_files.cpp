@@ -1,4 +1,6 @@
 // DeployFiles: every File element of the manifest into each installation that its key list names.
+#include <set>
+
 #include "installer/Unt_Main.h"
 #include "installer/Unt_Pb.h"
 #include "installer/deploy/deploy_rules.h"
@@ -11,6 +13,7 @@
 #include "pub/Unt_Pub.h"
 #include "vcl/application.h"
 #include "win/file.h"
+#include "win/replacing_file.h"
 #include "win/text.h"
 
 namespace {
@@ -73,7 +76,18 @@ struct ElementState {
   std::string unplaced;
 };
 
-// A copy or put-in-place that did not happen: one log entry naming its target and the reason.
+// What the run keeps between elements: the one segment stream, and the folders already cleared of
+// temporary files that killed runs left.
+struct RunState {
+  vcl::TMemoryStream segment;
+  std::set<std::string> clearedFolders;
+
+  void ClearLeftovers(const std::string& folder) {
+    if (clearedFolders.insert(win::UpperAscii(folder)).second) win::RemoveLeftTemporaryFiles(folder);
+  }
+};
+
+// A target that this run did not replace: one log entry naming it and the reason.
 void LogNotReplaced(const std::string& target, unsigned long error) {
   WriteLog(target + msg::kFailedSuffix + win::SysErrorMessage(error));
 }
@@ -93,39 +107,83 @@ bool PutInPlace(const std::string& from, const std::string& folder, std::string_
 // complete. For the four program files of the green-installation rule the installation's own ISGreen
 // value decides, as for the first one: a file the rule keeps out is left alone, and a green program is
 // put in place from the first copy (the program put in place by the first installation, or the
-// extracted one that could not be).
-void CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, const std::string& key,
+// extracted one that could not be). False when an old script stands under the new one's name.
+bool CopyToFurtherInstallation(const TfrmMain& form, const FileEntry& file, const std::string& key,
                                const std::string& targetFolder, const std::string& target,
                                const std::string& firstCopy) {
   const deploy::GreenRule rule =
       deploy::IsGreenProgram(file.upperName) ? deploy::ApplyGreenRule(file.upperName, IsGreenInstallation(form, key))
                                              : deploy::GreenRule::kDeploy;
-  if (rule == deploy::GreenRule::kKeepOut) return;
+  if (rule == deploy::GreenRule::kKeepOut) return true;
   if (rule == deploy::GreenRule::kPutInPlace) {
     const std::string putName(deploy::PutInPlaceName(file.upperName));
     if (!win::SameFile(targetFolder + putName, firstCopy)) PutInPlace(firstCopy, targetFolder, putName, false);
     if (win::FileExists(target) && !win::SameFile(target, firstCopy)) win::RemoveFile(target);
-    return;
+    return true;
   }
   if (!win::SameFile(target, firstCopy)) {
     if (const unsigned long error = deploy::CopyFileInPlace(firstCopy, target); error != 0) {
       LogNotReplaced(target, error);
-      // the first installation could not extract this script, index or data file: it is not kept in its
-      // old version here either
-      if (!KeepsOld(file) && !win::FileExists(firstCopy) && win::FileExists(target)) win::RemoveFile(target);
+      // A script is not kept in its old version under the new one's name, nor is an index or data file
+      // that the first installation could not extract.
+      if ((file.isscript || !win::FileExists(firstCopy)) && !KeepsOld(file) && win::FileExists(target))
+        win::RemoveFile(target);
+      if (file.isscript && win::FileExists(target)) return false;
     }
   }
   if (file.isreg) RegisterServerDll(target);  // also an old server that stayed: it was unregistered above
+  return true;
+}
+
+// The first installation that reaches the extraction (step l, then the green put-in-place).
+void ExtractToFirstInstallation(TfrmMain& form, const FileEntry& file, const std::string& key,
+                                const std::string& archiver, const std::string& targetFolder,
+                                const std::string& target, vcl::TMemoryStream& segment, ElementState& element) {
+  segment.Clear();
+  form.PackageStream->SetPosition(static_cast<std::size_t>(file.position));
+  const deploy::GreenRule rule = deploy::ApplyGreenRule(file.upperName, IsGreenInstallation(form, key));
+  if (rule == deploy::GreenRule::kKeepOut) return;
+  segment.CopyFrom(*form.PackageStream, static_cast<std::size_t>(file.size));
+  const bool keepOld = KeepsOld(file);
+  const TfrmMain::Extracted extracted = form.ExtractSegment(segment, archiver, target, keepOld);
+  if (file.isreg) RegisterServerDll(target);  // an old server that was kept is registered again
+  // Only a file that this run extracted is a first copy: otherwise the next installation extracts its
+  // own. A script, index or data file that could not be extracted is the first copy all the same.
+  switch (extracted.what) {
+    case TfrmMain::Extraction::kNew:
+      element.firstCopy = target;
+      if (rule == deploy::GreenRule::kPutInPlace) {
+        // further green installations copy the program put in place, or the extracted one where it
+        // could not be put in place
+        const std::string_view putName = deploy::PutInPlaceName(file.upperName);
+        if (PutInPlace(target, targetFolder, putName, true))
+          element.firstCopy = targetFolder + std::string(putName);
+        else
+          element.unplaced = target;
+      }
+      break;
+    case TfrmMain::Extraction::kOldKept:
+      LogNotReplaced(target, extracted.error);
+      break;
+    case TfrmMain::Extraction::kOldInUse:
+      // a green program left over from an earlier run: the program in place stays old
+      if (rule == deploy::GreenRule::kPutInPlace) LogNotReplaced(target, extracted.error);
+      break;
+    case TfrmMain::Extraction::kNone:
+      if (!keepOld) element.firstCopy = target;
+      break;
+  }
 }
 
 // Serves installation `key` of one element (steps a to m).
-void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string& key,
-                       vcl::TMemoryStream& segment, ElementState& element) {
+void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string& key, RunState& run,
+                       ElementState& element) {
   const std::string folder = form.KeyFolders->Values(file.iskeypath ? "KEY" + key : key);
   if (folder.empty()) return;
 
   // a partial archiver never carries the name that later runs trust
   const std::string archiver = folder + host::kArchiverFile;
+  run.ClearLeftovers(folder);
   if (!win::FileExists(archiver)) deploy::WriteFileInPlace(archiver, form.svbjct1->DataObject.Store().Bytes());
 
   if (!file.isscript && (file.isdata || file.isindex) && !element.firstCopy.empty()) return;
@@ -133,13 +191,15 @@ void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string&
                                                         form.TemplateMode, form.PatchName, file.path);
   vcl::Application.ProcessMessages();
   if (!win::DirectoryExists(targetFolder)) win::ForceDirectories(targetFolder);
+  run.ClearLeftovers(targetFolder);
   const std::string target = targetFolder + file.name;
   deploy::RestoreInterruptedOld(target);
 
   if (file.isindex) form.IndexFileName = target;
+  vcl::TStringList* scripts = nullptr;  // the run script's list, entered once the script is known to arrive
   if (file.isrun) {
     if (file.isscript) {
-      (form.IndexFileName.empty() ? form.ScriptsBeforeIndex : form.ScriptsAfterIndex)->Add(target);
+      scripts = (form.IndexFileName.empty() ? form.ScriptsBeforeIndex : form.ScriptsAfterIndex).get();
       if (!form.TemplateMode)
         WriteIniString(targetFolder + host::kScriptIndexFile, form.ProductVersion, file.name, file.name);
     } else {
@@ -152,37 +212,12 @@ void ServeInstallation(TfrmMain& form, const FileEntry& file, const std::string&
   }
   if (file.isreg && win::FileExists(target)) UnregisterServerDll(target);
 
-  if (!element.firstCopy.empty()) {
-    CopyToFurtherInstallation(form, file, key, targetFolder, target, element.firstCopy);
-    vcl::Application.ProcessMessages();
-    return;
-  }
-
-  segment.Clear();
-  form.PackageStream->SetPosition(static_cast<std::size_t>(file.position));
-  const bool green = IsGreenInstallation(form, key);
-  const deploy::GreenRule rule = deploy::ApplyGreenRule(file.upperName, green);
-  if (rule == deploy::GreenRule::kKeepOut) return;
-  segment.CopyFrom(*form.PackageStream, static_cast<std::size_t>(file.size));
-  const bool keepOld = KeepsOld(file);
-  const TfrmMain::Extraction extraction = form.ExtractSegment(segment, archiver, target, keepOld);
-  if (file.isreg) RegisterServerDll(target);  // an old server that was kept is registered again
-  // Only a file that this run extracted is a first copy: otherwise the next installation extracts its
-  // own. A script, index or data file that could not be extracted is the first copy all the same.
-  if (extraction == TfrmMain::Extraction::kNew) {
-    element.firstCopy = target;
-    if (rule == deploy::GreenRule::kPutInPlace) {
-      // further green installations copy the program put in place, or the extracted one where it
-      // could not be put in place
-      const std::string_view putName = deploy::PutInPlaceName(file.upperName);
-      if (PutInPlace(target, targetFolder, putName, true))
-        element.firstCopy = targetFolder + std::string(putName);
-      else
-        element.unplaced = target;
-    }
-  } else if (extraction == TfrmMain::Extraction::kNone && !keepOld) {
-    element.firstCopy = target;
-  }
+  bool oldScript = false;  // an old script under the new one's name is never run
+  if (!element.firstCopy.empty())
+    oldScript = !CopyToFurtherInstallation(form, file, key, targetFolder, target, element.firstCopy);
+  else
+    ExtractToFirstInstallation(form, file, key, archiver, targetFolder, target, run.segment, element);
+  if (scripts && !oldScript) scripts->Add(target);
   vcl::Application.ProcessMessages();
 }
 
@@ -197,7 +232,7 @@ void TfrmMain::DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::str
     return SetError(error, pkg::AttributeError(files, "count", msg::kNegativeValue + win::IntToStr(count)));
 
   progress.SetRange(count);
-  vcl::TMemoryStream segment;
+  RunState run;
   vcl::TStringList keyNames;
   int counter = 0;
   for (const pkg::XmlNode& element : files.children) {
@@ -206,7 +241,7 @@ void TfrmMain::DeployFiles(TPbFrm& progress, const pkg::XmlNode& files, std::str
     if (!ReadFileEntry(element, PackageStream->Size(), file, error)) return;
     keyNames.SetCommaText(win::Trim(file.key));
     ElementState state;
-    for (const std::string& key : keyNames.Items()) ServeInstallation(*this, file, key, segment, state);
+    for (const std::string& key : keyNames.Items()) ServeInstallation(*this, file, key, run, state);
     if (!state.unplaced.empty() && win::FileExists(state.unplaced)) win::RemoveFile(state.unplaced);
   }
 }

@@ -1,5 +1,7 @@
 // ExtractSegment: the segment is written next to the target and unpacked by the carried archiver,
 // which is started again, up to 100 times, while the target is missing.
+#include <utility>
+
 #include "installer/Unt_Main.h"
 #include "installer/deploy/deploy_rules.h"
 #include "installer/deploy/file_ops.h"
@@ -14,28 +16,55 @@ namespace {
 
 constexpr int kRetries = 100;
 
+// The segment archive, removed however the extraction ends: also after a partial write or when a log
+// entry cannot be written.
+class SegmentArchive {
+ public:
+  explicit SegmentArchive(std::string path) : path_(std::move(path)) {}
+  ~SegmentArchive() {
+    if (win::FileExists(path_)) win::RemoveFile(path_);
+  }
+  SegmentArchive(const SegmentArchive&) = delete;
+  SegmentArchive& operator=(const SegmentArchive&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
-TfrmMain::Extraction TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath,
-                                              const std::string& target, bool keepOld) {
-  const std::string segmentArchive = target + host::kSegmentSuffix;
-  if (win::FileExists(segmentArchive)) win::RemoveFile(segmentArchive);
-  segment.SaveToFile(segmentArchive);
+TfrmMain::Extracted TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const std::string& archiverPath,
+                                             const std::string& target, bool keepOld) {
+  const std::string segmentPath = target + host::kSegmentSuffix;
+  if (win::FileExists(segmentPath)) win::RemoveFile(segmentPath);
+  const SegmentArchive archive(segmentPath);
+  segment.SaveToFile(segmentPath);
 
   const deploy::OldTargetAside old(target, keepOld);
   // A kept old target that could not be moved aside stays: it is never deleted before a new one exists.
+  unsigned long inUse = old.Error();
   if (!keepOld && win::FileExists(target)) {
     deploy::SetNormalAttributes(target);
-    win::RemoveFile(target);
+    if (!win::RemoveFile(target)) inUse = deploy::LastError();
   }
-  // still there: in use, so what exists afterwards is not known to be new
-  const Extraction present = win::FileExists(target) ? Extraction::kOldInUse : Extraction::kNew;
-  if (!win::FileExists(segmentArchive)) return win::FileExists(target) ? present : Extraction::kNone;
+  // still there: what exists afterwards is new only where the archiver replaced it
+  const bool present = win::FileExists(target);
+  win::FileId before;
+  const bool known = present && old.NoAsideName() && win::GetFileId(target, before);
+  const auto result = [&]() -> Extracted {
+    if (!win::FileExists(target)) return {Extraction::kNone};
+    if (!present) return {Extraction::kNew};
+    win::FileId after;
+    if (known && win::GetFileId(target, after))
+      return after == before ? Extracted{Extraction::kOldKept, old.Error()} : Extracted{Extraction::kNew};
+    return {Extraction::kOldInUse, inUse};
+  };
+  if (!win::FileExists(segmentPath)) return result();
 
-  const std::string commandLine =
-      deploy::ArchiverCommandLine(archiverPath, segmentArchive, win::ExtractFilePath(target));
+  const std::string commandLine = deploy::ArchiverCommandLine(archiverPath, segmentPath, win::ExtractFilePath(target));
   void* process = RunProgram(commandLine, true, true);
-  if (!process) WriteLog(segmentArchive + msg::kFailedSuffix);
+  if (!process) WriteLog(segmentPath + msg::kFailedSuffix);
   deploy::CloseProcessHandle(process);
 
   for (int retry = 0; retry < kRetries && !win::FileExists(target); ++retry) {
@@ -45,6 +74,6 @@ TfrmMain::Extraction TfrmMain::ExtractSegment(vcl::TMemoryStream& segment, const
     deploy::CloseProcessHandle(process);
   }
 
-  win::RemoveFile(segmentArchive);
-  return win::FileExists(target) ? present : Extraction::kNone;
+  win::RemoveFile(segmentPath);
+  return result();
 }

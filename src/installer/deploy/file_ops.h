@@ -16,6 +16,9 @@ unsigned long CopyFileInPlace(const std::string& from, const std::string& to);
 // Renames the complete file `from` over `to` in one step; a read-only `to` is not replaced. 0, or the
 // Win32 error; both files are then as they were.
 unsigned long RenameInPlace(const std::string& from, const std::string& to);
+// The Win32 error of the last call that failed on this thread.
+unsigned long LastError();
+constexpr unsigned long kErrorAlreadyExists = 183;  // ERROR_ALREADY_EXISTS
 // Clears read-only, hidden and system.
 void SetNormalAttributes(const std::string& path);
 // Has the file deleted when Windows next starts; a failure is ignored.

@@ -24,6 +24,10 @@ unsigned long RenameInPlace(const std::string& from, const std::string& to) {
   return win::RenameOver(from, to) ? ERROR_SUCCESS : ::GetLastError();
 }
 
+unsigned long LastError() { return ::GetLastError(); }
+
+static_assert(kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
+
 void SetNormalAttributes(const std::string& path) { ::SetFileAttributesW(win::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL); }
 
 void DeleteAtRestart(const std::string& path) {

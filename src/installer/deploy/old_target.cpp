@@ -3,6 +3,7 @@
 
 #include "installer/deploy/file_ops.h"
 #include "win/file.h"
+#include "win/replacing_file.h"
 
 namespace deploy {
 
@@ -14,11 +15,21 @@ std::string AsideName(const std::string& target, int n) {
   return target + ".MVold" + (n == 0 ? std::string() : std::to_string(n + 1));
 }
 
-// The highest aside of `target` that exists, -1 for none.
+// The aside of `target` moved there last, -1 for none. A rename sets a file's change time; where two
+// are alike, the higher name.
 int LastAside(const std::string& target) {
-  for (int n = kAsideNames - 1; n >= 0; --n)
-    if (win::FileExists(AsideName(target, n))) return n;
-  return -1;
+  int last = -1;
+  long long lastTime = 0;
+  for (int n = 0; n < kAsideNames; ++n) {
+    const std::string aside = AsideName(target, n);
+    if (!win::FileExists(aside)) continue;
+    const long long time = win::ChangeTime(aside);
+    if (last < 0 || time >= lastTime) {
+      last = n;
+      lastTime = time;
+    }
+  }
+  return last;
 }
 
 }  // namespace
@@ -32,17 +43,29 @@ bool RestoreInterruptedOld(const std::string& target) {
 OldTargetAside::OldTargetAside(const std::string& target, bool keep) : target_(target) {
   if (!keep || !win::FileExists(target_)) return;
   // Asides beside an existing target are left over from earlier runs. One that cannot be deleted (a
-  // program that still runs from it) keeps its name, and the old target goes to the next one above.
+  // program that still runs from it) keeps its name.
+  unsigned long held = 0;
   for (int n = 0; n < kAsideNames; ++n) {
     const std::string aside = AsideName(target_, n);
     if (!win::FileExists(aside)) continue;
     SetNormalAttributes(aside);
-    win::RemoveFile(aside);
+    if (!win::RemoveFile(aside)) held = LastError();
   }
-  const int next = LastAside(target_) + 1;
-  if (next == kAsideNames) return;
-  aside_ = AsideName(target_, next);
+  // any free name, but none that a restart will delete
+  for (int n = 0; n < kAsideNames && aside_.empty(); ++n) {
+    const std::string aside = AsideName(target_, n);
+    if (!win::FileExists(aside) && !win::DirectoryExists(aside) && !win::NamedByPendingRename(aside)) aside_ = aside;
+  }
+  if (aside_.empty()) {
+    stayed_ = noName_ = true;
+    error_ = held != 0 ? held : kErrorAlreadyExists;
+    return;
+  }
   moved_ = win::RenameFile(target_, aside_);
+  if (!moved_) {
+    error_ = LastError();
+    stayed_ = true;
+  }
 }
 
 OldTargetAside::~OldTargetAside() {
@@ -52,7 +75,10 @@ OldTargetAside::~OldTargetAside() {
     return;
   }
   SetNormalAttributes(aside_);
-  if (!win::RemoveFile(aside_)) DeleteAtRestart(aside_);  // a running program can only be renamed
+  if (win::RemoveFile(aside_)) return;
+  // a running program can only be renamed; the restart deletes it under a name that no run reuses
+  std::string renamed;
+  DeleteAtRestart(win::RenameToTemporaryName(aside_, renamed) ? renamed : aside_);
 }
 
 }  // namespace deploy

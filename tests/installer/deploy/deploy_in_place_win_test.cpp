@@ -19,36 +19,6 @@ namespace deploy_test {
 namespace {
 
 using mkpatch::PayloadFile;
-using Paths = std::vector<std::string>;
-
-// `path` opened for reading with `share`; closed when the handle goes.
-win::UniqueHfile Hold(const std::string& path, DWORD share) {
-  return win::UniqueHfile{
-      ::CreateFileW(win::Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)};
-}
-
-// The log entry of a copy or put-in-place of `target` that did not happen for `error`.
-std::string NotReplaced(const std::string& target, DWORD error) {
-  return target + msg::kFailedSuffix + win::SysErrorMessage(error);
-}
-
-int NotReplacedEntries(const std::string& target) {
-  const std::string prefix = target + msg::kFailedSuffix;
-  return LogEntriesWhere([&](std::string_view m) { return m.starts_with(prefix); });
-}
-
-// `size` bytes that tell old from new at every offset.
-std::string Pattern(const std::string& tag, std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; bytes.size() < size; ++i) bytes += tag + std::to_string(i) + ";";
-  bytes.resize(size);
-  return bytes;
-}
-
-Paths Sorted(Paths names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // commark.dll's unregistration holds the file that COMMARK_HOLD names from then on (see the helper).
 class HeldByUnregistration {
@@ -299,8 +269,8 @@ TEST_F(DeployOnFullDisk, ArchiverFileThatCannotBeWritten) {
   EXPECT_EQ(ReadFileBytes(h + "a.txt"), Content("a.txt"));
 }
 
-// No room for the segment archive: the run ends with an error that names it, and the old target is
-// untouched.
+// No room for the segment archive: the run ends with an error that names it, the old target is
+// untouched and the partial segment archive is removed.
 TEST_F(DeployOnFullDisk, SegmentArchiveThatCannotBeWritten) {
   const testing_support::ScratchDir small(disk_);
   const std::string h = AddKeyAt("c01", small / "H\\");
@@ -314,6 +284,7 @@ TEST_F(DeployOnFullDisk, SegmentArchiveThatCannotBeWritten) {
     EXPECT_NE(e.Message().find(h + "a.bin.MV"), std::string::npos) << e.Message();
   }
   EXPECT_EQ(ReadFileBytes(h + "a.bin"), "old");
+  EXPECT_EQ(FilesIn(h), (Paths{"RVC_Compress.MV", "a.bin"})) << "no partial segment archive";
 }
 
 }  // namespace

@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "installer/Unt_Main.h"
 #include "installer/Unt_Pb.h"
+#include "installer/messages.h"
 #include "mkpatch/package_builder.h"
 #include "mkpatch/stored_rar.h"
 #include "support/paths.h"
 #include "support/scratch.h"
 #include "win/file.h"
 #include "win/text.h"
+#include "win/unique_handle.h"
 
 namespace deploy_test {
 
@@ -96,6 +99,37 @@ inline std::vector<std::string> Lines(const std::string& path) {
     at = end + 2;
   }
   return lines;
+}
+
+using Paths = std::vector<std::string>;
+
+// `path` opened for reading with `share`; closed when the handle goes.
+inline win::UniqueHfile Hold(const std::string& path, DWORD share) {
+  return win::UniqueHfile{
+      ::CreateFileW(win::Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)};
+}
+
+// The log entry of a copy or put-in-place of `target` that did not happen for `error`.
+inline std::string NotReplaced(const std::string& target, DWORD error) {
+  return target + msg::kFailedSuffix + win::SysErrorMessage(error);
+}
+
+inline int NotReplacedEntries(const std::string& target) {
+  const std::string prefix = target + msg::kFailedSuffix;
+  return LogEntriesWhere([&](std::string_view m) { return m.starts_with(prefix); });
+}
+
+// `size` bytes that tell old from new at every offset.
+inline std::string Pattern(const std::string& tag, std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < size; ++i) bytes += tag + std::to_string(i) + ";";
+  bytes.resize(size);
+  return bytes;
+}
+
+inline Paths Sorted(Paths names) {
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A program of our own started by path; ended (if still running) when the object goes.
