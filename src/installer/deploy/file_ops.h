@@ -19,6 +19,8 @@ unsigned long RenameInPlace(const std::string& from, const std::string& to);
 // The Win32 error of the last call that failed on this thread.
 unsigned long LastError();
 constexpr unsigned long kErrorAlreadyExists = 183;  // ERROR_ALREADY_EXISTS
+// The file is read-only.
+bool IsReadOnly(const std::string& path);
 // Clears read-only, hidden and system.
 void SetNormalAttributes(const std::string& path);
 // Has the file deleted when Windows next starts; a failure is ignored.

@@ -28,6 +28,11 @@ unsigned long LastError() { return ::GetLastError(); }
 
 static_assert(kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
 
+bool IsReadOnly(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(win::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 void SetNormalAttributes(const std::string& path) { ::SetFileAttributesW(win::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL); }
 
 void DeleteAtRestart(const std::string& path) {

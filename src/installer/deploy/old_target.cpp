@@ -1,6 +1,10 @@
 // Moving a program file's old target aside and back (old_target.h).
 #include "installer/deploy/old_target.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "installer/deploy/file_ops.h"
 #include "win/file.h"
 #include "win/replacing_file.h"
@@ -15,29 +19,27 @@ std::string AsideName(const std::string& target, int n) {
   return target + ".MVold" + (n == 0 ? std::string() : std::to_string(n + 1));
 }
 
-// The aside of `target` moved there last, -1 for none. A rename sets a file's change time; where two
-// are alike, the higher name.
-int LastAside(const std::string& target) {
-  int last = -1;
-  long long lastTime = 0;
-  for (int n = 0; n < kAsideNames; ++n) {
-    const std::string aside = AsideName(target, n);
-    if (!win::FileExists(aside)) continue;
-    const long long time = win::ChangeTime(aside);
-    if (last < 0 || time >= lastTime) {
-      last = n;
-      lastTime = time;
-    }
-  }
-  return last;
+// The asides of `target` that exist, the one moved there last first: a rename sets a file's change
+// time, and where two are alike the higher name comes first.
+std::vector<int> AsidesNewestFirst(const std::string& target) {
+  std::vector<std::pair<long long, int>> found;
+  for (int n = 0; n < kAsideNames; ++n)
+    if (win::FileExists(AsideName(target, n))) found.emplace_back(win::ChangeTime(AsideName(target, n)), n);
+  std::sort(found.rbegin(), found.rend());
+  std::vector<int> names;
+  for (const auto& [time, n] : found) names.push_back(n);
+  return names;
 }
 
 }  // namespace
 
+// An aside held by a program cannot be renamed back; the next most recent one is the interrupted
+// run's old file then.
 bool RestoreInterruptedOld(const std::string& target) {
   if (win::FileExists(target)) return false;
-  const int last = LastAside(target);
-  return last >= 0 && win::RenameFile(AsideName(target, last), target);
+  for (const int n : AsidesNewestFirst(target))
+    if (win::RenameFile(AsideName(target, n), target)) return true;
+  return false;
 }
 
 OldTargetAside::OldTargetAside(const std::string& target, bool keep) : target_(target) {
@@ -48,7 +50,9 @@ OldTargetAside::OldTargetAside(const std::string& target, bool keep) : target_(t
   for (int n = 0; n < kAsideNames; ++n) {
     const std::string aside = AsideName(target_, n);
     if (!win::FileExists(aside)) continue;
-    SetNormalAttributes(aside);
+    // attributes are cleared only where they stop the deletion: a change would make a held aside
+    // look as recent as the one moved aside now
+    if (IsReadOnly(aside)) SetNormalAttributes(aside);
     if (!win::RemoveFile(aside)) held = LastError();
   }
   // any free name, but none that a restart will delete

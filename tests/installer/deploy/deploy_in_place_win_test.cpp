@@ -139,8 +139,8 @@ TEST_F(DeployInPlace, GreenProgramThatCannotBePutInPlace) {
 }
 
 // The old target moved aside by a run that was cut short comes back before anything else happens to
-// its target; an aside that cannot be freed is passed over for the next name; a good run leaves no
-// aside that it could delete.
+// its target, also from below an aside that a program holds; an aside that cannot be freed is passed
+// over for a free name; a good run leaves no aside that it could delete.
 TEST_F(DeployInPlace, OldTargetMovedAsideIsNeverLost) {
   const struct {
     const char* why;
@@ -159,6 +159,8 @@ TEST_F(DeployInPlace, OldTargetMovedAsideIsNeverLost) {
        {"a.exe.MVold"}},
       {"the highest aside is the most recent", nullptr, {{".MVold", "older"}, {".MVold2", "old"}}, ".MVold", true,
        "old", {"a.exe.MVold"}},
+      {"the interrupted run's aside below a held one", nullptr, {{".MVold10", "older"}, {".MVold", "old"}}, ".MVold10",
+       true, "old", {"a.exe.MVold10"}},
   };
   int round = 0;
   for (const auto& c : kCases) {
